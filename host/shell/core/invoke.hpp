@@ -54,12 +54,28 @@ struct InvokeCall {
   Responder respond;
 };
 
+class AccessAuthority;
+class DialogHost;
+class FsScope;
+struct PackageIdentity;
+
+// What the shell lends its command sets when it initialises them; everything
+// outlives the sets.
+struct ShellServices {
+  DialogHost& dialogs;
+  FsScope& fs_scope;
+  const AccessAuthority& access;
+  const PackageIdentity& package;
+};
+
 // A named set of commands ("dialog", "fs"). `dispatch` returns false when the set
 // does not know the command; it then leaves the call untouched and unanswered.
 class CommandSet {
  public:
   virtual ~CommandSet() = default;
   [[nodiscard]] virtual std::string_view name() const = 0;
+  // Called once by the shell after the window system exists, before any call.
+  virtual void initialise(const ShellServices& services) { (void)services; }
   // Script the web view runs in every page before the page's own script.
   [[nodiscard]] virtual std::string start_script() const { return {}; }
   virtual bool dispatch(std::string_view command, InvokeCall& call) = 0;
