@@ -1,0 +1,10 @@
+import { toText } from './values';
+
+/** Escapes a value for element content and double-quoted attribute values. */
+export function escapeHtml(value: unknown): string {
+  return toText(value)
+    .replace(/&/g, '&amp;')
+    .replace(/</g, '&lt;')
+    .replace(/>/g, '&gt;')
+    .replace(/"/g, '&quot;');
+}

@@ -1,0 +1,102 @@
+// The page's one state record: load at start, store whole, and the single road
+// by which it changes (merge, store, re-render).
+
+import { defaultFunctions, normalizeFunction } from './functionRecords';
+import type { RosterState } from './types';
+import { asPlainObject, isBlank, type JsonObject } from './values';
+
+export const STATE_KEY = 'tarvesk-lindvor-state-v4';
+/** Read in this order; only the first is ever written. */
+export const STATE_KEYS = [STATE_KEY, 'tarvesk-lindvor-state-v2', 'tarvesk-lindvor-state-v1'] as const;
+export const DEFAULT_CATEGORY = 'Fra Karvolt';
+
+export interface StateStorage {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+}
+
+export function defaultState(): RosterState {
+  return {
+    url: '',
+    events: [],
+    functions: defaultFunctions(),
+    dateFrom: '',
+    dateTo: '',
+    updatedOnly: false,
+    exportCategory: DEFAULT_CATEGORY,
+    exportFreeText: '',
+    includeFreeDays: false,
+    activeTab: 'import',
+  };
+}
+
+function textOr<T>(value: unknown, fallback: T): T {
+  return (isBlank(value) ? fallback : value) as T;
+}
+
+function stateFromStored(parsed: unknown): RosterState {
+  if (parsed === null) throw new TypeError('Stored state is null');
+  const stored: JsonObject = asPlainObject(parsed) ?? {};
+  return {
+    url: textOr(stored.url, ''),
+    events: Array.isArray(stored.events) ? stored.events : [],
+    functions: Array.isArray(stored.functions)
+      ? stored.functions.map(normalizeFunction)
+      : defaultFunctions(),
+    dateFrom: textOr(stored.dateFrom, ''),
+    dateTo: textOr(stored.dateTo, ''),
+    updatedOnly: !isBlank(stored.updatedOnly),
+    exportCategory: textOr(stored.exportCategory, DEFAULT_CATEGORY),
+    exportFreeText: typeof stored.exportFreeText === 'string' ? stored.exportFreeText : '',
+    includeFreeDays: !isBlank(stored.includeFreeDays),
+    activeTab: textOr(stored.activeTab, 'import'),
+  };
+}
+
+/** The stored state with its defaults; never throws. */
+export function loadState(storage: StateStorage): RosterState {
+  let text = '';
+  for (const key of STATE_KEYS) {
+    text = storage.getItem(key) ?? '';
+    if (text !== '') break;
+  }
+  if (text === '') return defaultState();
+  try {
+    return stateFromStored(JSON.parse(text));
+  } catch {
+    return defaultState();
+  }
+}
+
+let storage: StateStorage;
+let render: () => void = () => {};
+let state: RosterState;
+
+/** Loads the state; `renderPage` is what every change calls after storing. */
+export function initStore(pageStorage: StateStorage, renderPage: () => void): RosterState {
+  storage = pageStorage;
+  render = renderPage;
+  state = loadState(storage);
+  return state;
+}
+
+export function getState(): RosterState {
+  return state;
+}
+
+export function saveState(): void {
+  storage.setItem(STATE_KEY, JSON.stringify(state));
+}
+
+/** Merges `patch`, stores the whole state and re-renders; a failed store throws before the render. */
+export function updateState(patch: Partial<RosterState>): void {
+  state = { ...state, ...patch };
+  saveState();
+  render();
+}
+
+/** The feed address field stores every keystroke without a re-render, so it keeps its focus. */
+export function storeUrlWithoutRender(url: string): void {
+  state.url = url;
+  saveState();
+}
