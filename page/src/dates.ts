@@ -1,0 +1,33 @@
+// Date and time-of-day texts shared by the import and the export.
+
+import { numericValue } from './values';
+
+/** Hours × 60 + minutes of "HH:MM[:SS]"; NaN when a field is not a number or minutes are missing. */
+export function clockToMinutes(time: string): number {
+  const [hours, minutes] = time.split(':');
+  if (minutes === undefined) return Number.NaN;
+  return numericValue(hours) * 60 + numericValue(minutes);
+}
+
+const DATE_TEXT = /^\d{4}-\d{2}-\d{2}$/;
+
+/** The form year-month-day only; the values are not examined. */
+export function isValidDate(text: unknown): text is string {
+  return typeof text === 'string' && DATE_TEXT.test(text);
+}
+
+const pad = (value: number, width = 2): string => String(value).padStart(width, '0');
+
+export function formatDate(date: Date): string {
+  return `${pad(date.getFullYear(), 4)}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+}
+
+/** The following calendar day; out-of-range values carry over as a calendar does. */
+export function nextDay(text: string): string {
+  if (!isValidDate(text)) return '';
+  const [year, month, day] = text.split('-').map(Number);
+  const date = new Date(2000, 0, 1, 12);
+  // setFullYear keeps years below 100 literal, unlike the Date constructor.
+  date.setFullYear(year, month - 1, day + 1);
+  return formatDate(date);
+}
