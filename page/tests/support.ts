@@ -1,0 +1,86 @@
+// Test wiring for the page: an in-memory storage, the shell on a fresh root, a fake bridge.
+
+import { vi } from 'vitest';
+import { initExportDrafts } from '../src/exportDrafts';
+import { initShell, renderApp } from '../src/shell';
+import { initStore, STATE_KEY, type StateStorage } from '../src/store';
+import type { RosterEvent, RosterFunction, RosterState } from '../src/types';
+
+export class MemoryStorage implements StateStorage {
+  readonly items = new Map<string, string>();
+  getItem(key: string): string | null {
+    return this.items.get(key) ?? null;
+  }
+  setItem(key: string, value: string): void {
+    this.items.set(key, value);
+  }
+  clear(): void {
+    this.items.clear();
+  }
+  /** The stored state as a record. */
+  stored(): Record<string, unknown> {
+    return JSON.parse(this.items.get(STATE_KEY) ?? 'null') as Record<string, unknown>;
+  }
+}
+
+export interface PageFixture {
+  storage: MemoryStorage;
+  root: HTMLElement;
+  reload: ReturnType<typeof vi.fn>;
+}
+
+/** Starts the page as main.ts does, on a stored state (or none). */
+export function startPage(stored?: Partial<RosterState>): PageFixture {
+  const storage = new MemoryStorage();
+  if (stored) storage.setItem(STATE_KEY, JSON.stringify(stored));
+  document.body.innerHTML = '<div id="app"></div>';
+  const root = document.getElementById('app') as HTMLElement;
+  const reload = vi.fn();
+  initShell(root, { clearStorage: () => storage.clear(), reload });
+  initExportDrafts(initStore(storage, renderApp));
+  renderApp();
+  return { storage, root, reload };
+}
+
+type InvokeHandler = (command: string, args: unknown, options?: unknown) => unknown;
+
+/** Installs a fake host bridge; the handler's value (or thrown error) answers each call. */
+export function fakeBridge(handler: InvokeHandler) {
+  const invoke = vi.fn(async (command: string, args?: unknown, options?: unknown) => handler(command, args, options));
+  window.__lindvorBridge = { invoke };
+  return invoke;
+}
+
+/** Lets pending promise callbacks (bridge answers) run. */
+export async function settle(): Promise<void> {
+  for (let i = 0; i < 5; i += 1) await new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+export function makeShift(fields: Partial<RosterEvent> = {}): RosterEvent {
+  return {
+    uid: 'shift-1',
+    summary: 'Dagvagt',
+    dtstart: '2024-03-04 07:00:00',
+    dtend: '2024-03-04 15:00:00',
+    timeFrom: '07:00:00',
+    timeTo: '15:00:00',
+    importStatus: 'new',
+    ...fields,
+  };
+}
+
+export function makeFunction(fields: Partial<RosterFunction> = {}): RosterFunction {
+  return {
+    id: 'fn-1',
+    name: 'Dagvagt',
+    keywords: 'dagvagt, dag',
+    location: '',
+    exportEvent: true,
+    busyStatus: 'OPAQUE',
+    alarmEnabled: false,
+    alarmAction: 'DISPLAY',
+    alarmMinutes: 15,
+    splitLines: [],
+    ...fields,
+  };
+}
