@@ -1,5 +1,32 @@
+import { askYesNo } from '../bridge';
+import { onId } from '../dom';
+import { escapeHtml } from '../html';
+import { importFromFile, importFromUrl } from '../importActions';
+import { getState, storeUrlWithoutRender, updateState } from '../store';
+
 export function renderImportView(): string {
-  return '<section class="card"><h2>Importér lindvor</h2></section>';
+  return (
+    '<section class="card"><h2>Importér lindvor</h2>' +
+    '<p>Når du indlæser en ICS-fil igen, ryddes alle tidligere importerede poster og kalenderen importeres forfra. ' +
+    'Funktioner autosættes ud fra keywords i funktionerne.</p>' +
+    '<label>Kalender-URL</label>' +
+    '<div class="row">' +
+    `<input type="text" id="url" value="${escapeHtml(getState().url)}" placeholder="https://.../calendar.ics">` +
+    '<button id="importUrl">Hent fra URL</button>' +
+    '<button id="importFile">Vælg ICS-fil</button>' +
+    '</div>' +
+    '<button id="clear" class="danger">Ryd alle importerede poster</button>' +
+    '</section>'
+  );
 }
 
-export function bindImportView(_root: HTMLElement): void {}
+function clearImportedShifts(): void {
+  if (askYesNo('Slet alle poster?')) updateState({ events: [] });
+}
+
+export function bindImportView(root: HTMLElement): void {
+  onId<HTMLInputElement>(root, 'url', 'input', (input) => storeUrlWithoutRender(input.value));
+  onId(root, 'importUrl', 'click', () => void importFromUrl());
+  onId(root, 'importFile', 'click', () => void importFromFile());
+  onId(root, 'clear', 'click', clearImportedShifts);
+}

@@ -1,0 +1,112 @@
+// Sorting shifts into functions by keyword, and the manual correction of that choice.
+
+import { getState, updateState } from './store';
+import type { RosterEvent, RosterFunction } from './types';
+import { removeWhiteSpace, toText, trimWhiteSpace, WHITE_SPACE_RUN } from './values';
+
+/** Text as keywords and shift texts are compared: markup blanks and line breaks become single blanks. */
+export function normalizeMatchText(value: unknown): string {
+  const text = toText(value)
+    .replace(/\\\//g, '/')
+    .replace(/&nbsp;/gi, ' ')
+    .replace(/\u00A0/g, ' ')
+    .replace(WHITE_SPACE_RUN, ' ');
+  return trimWhiteSpace(text);
+}
+
+/** The keywords of a function, in written order; commas and line breaks separate, nothing else. */
+export function splitKeywords(keywords: unknown): string[] {
+  return toText(keywords)
+    .replace(/\r\n?/g, '\n')
+    .split(/[\n,]+/)
+    .map(normalizeMatchText)
+    .filter((keyword) => keyword !== '');
+}
+
+export interface MatchTexts {
+  text: string;
+  blankFree: string;
+}
+
+export function matchTexts(shift: Pick<RosterEvent, 'summary' | 'description' | 'location'>): MatchTexts {
+  const joined = [shift.summary, shift.description, shift.location].map((part) => toText(part)).join('\n');
+  const text = normalizeMatchText(joined).toLowerCase();
+  return { text, blankFree: removeWhiteSpace(text) };
+}
+
+const EXACT = 100_000;
+const EXACT_WITHOUT_BLANKS = 90_000;
+const CONTAINED = 50_000;
+const CONTAINED_WITHOUT_BLANKS = 40_000;
+
+/** The keyword's score against the shift's texts, or undefined when it does not match. */
+export function keywordScore(keyword: string, texts: MatchTexts): number | undefined {
+  const lower = keyword.toLowerCase();
+  const blankFree = removeWhiteSpace(lower);
+  // Length in UTF-16 units, as written: a character outside the BMP counts as two.
+  const length = keyword.length;
+  if (texts.text === lower) return EXACT + length;
+  if (texts.blankFree === blankFree) return EXACT_WITHOUT_BLANKS + length;
+  if (texts.text.includes(lower)) return CONTAINED + length;
+  if (texts.blankFree.includes(blankFree)) return CONTAINED_WITHOUT_BLANKS + length;
+  return undefined;
+}
+
+interface Candidate {
+  fn: RosterFunction;
+  score: number;
+  length: number;
+}
+
+/** The best-matching function; on a tie the earlier function and keyword stay. */
+export function bestFunction(
+  shift: Pick<RosterEvent, 'summary' | 'description' | 'location'>,
+  functions: readonly RosterFunction[],
+): RosterFunction | undefined {
+  const texts = matchTexts(shift);
+  let best: Candidate | undefined;
+  for (const fn of functions) {
+    for (const keyword of splitKeywords(fn.keywords)) {
+      const score = keywordScore(keyword, texts);
+      if (score === undefined) continue;
+      const length = keyword.length;
+      if (!best || score > best.score || (score === best.score && length > best.length)) {
+        best = { fn, score, length };
+      }
+    }
+  }
+  return best?.fn;
+}
+
+/** Classifies a shift being imported, in place, with the functions of this moment. */
+export function classifyShift(shift: RosterEvent): void {
+  const fn = bestFunction(shift, getState().functions);
+  if (!fn) return;
+  shift.functionId = fn.id;
+  const location = toText(fn.location);
+  if (location !== '') shift.location = location;
+}
+
+export interface ShiftFunctionPatch {
+  functionId?: string;
+  location: string;
+}
+
+/** What a manual choice writes: never falls back to the shift's own location. */
+export function manualChoice(functions: readonly RosterFunction[], functionId: string): ShiftFunctionPatch {
+  if (functionId === '') return { location: '' };
+  const fn = functions.find((candidate) => candidate.id === functionId);
+  return { functionId, location: toText(fn?.location) };
+}
+
+/** Patches every shift with the uid; stores and re-renders even when none matched. */
+export function setShiftFunction(uid: string, patch: ShiftFunctionPatch): void {
+  const events = getState().events.map((shift) => {
+    // Stored lists are read loosely and may hold entries that are not records.
+    if ((shift as Partial<RosterEvent> | null)?.uid !== uid) return shift;
+    const next: RosterEvent = { ...shift, ...patch };
+    if (next.functionId === undefined) delete next.functionId;
+    return next;
+  });
+  updateState({ events });
+}
