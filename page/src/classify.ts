@@ -104,9 +104,9 @@ export function setShiftFunction(uid: string, patch: ShiftFunctionPatch): void {
   const events = getState().events.map((shift) => {
     // Stored lists are read loosely and may hold entries that are not records.
     if ((shift as Partial<RosterEvent> | null)?.uid !== uid) return shift;
-    const next: RosterEvent = { ...shift, ...patch };
-    if (next.functionId === undefined) delete next.functionId;
-    return next;
+    // The empty choice leaves the shift unclassified: no functionId key at all.
+    const { functionId: _previous, ...rest } = shift;
+    return { ...rest, ...patch };
   });
   updateState({ events });
 }

@@ -1,5 +1,9 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { clockToMinutes, isValidDate, nextDay } from '../src/dates';
+
+afterEach(() => {
+  vi.unstubAllEnvs();
+});
 
 describe('clockToMinutes', () => {
   it.each([
@@ -58,16 +62,11 @@ describe('nextDay', () => {
   it.each(['Europe/Copenhagen', 'America/Sao_Paulo'])(
     'adds a calendar day across clock changes in %s',
     (zone) => {
-      const saved = process.env.TZ;
-      process.env.TZ = zone;
-      try {
-        expect(nextDay('2024-03-30')).toBe('2024-03-31');
-        expect(nextDay('2024-10-26')).toBe('2024-10-27');
-        expect(nextDay('2018-11-03')).toBe('2018-11-04');
-        expect(nextDay('2018-11-04')).toBe('2018-11-05');
-      } finally {
-        process.env.TZ = saved;
-      }
+      vi.stubEnv('TZ', zone);
+      expect(nextDay('2024-03-30')).toBe('2024-03-31');
+      expect(nextDay('2024-10-26')).toBe('2024-10-27');
+      expect(nextDay('2018-11-03')).toBe('2018-11-04');
+      expect(nextDay('2018-11-04')).toBe('2018-11-05');
     },
   );
 });
