@@ -1,5 +1,132 @@
-export function renderFunctionsView(): string {
-  return '<section class="card"><h2>Funktioner</h2></section>';
+// The functions view: one card per function with its split-line editor.
+
+import { askYesNo } from '../bridge';
+import { onEach, onId } from '../dom';
+import {
+  addFunction,
+  addSplitLine,
+  deleteFunction,
+  deleteSplitLine,
+  updateFunction,
+  updateSplitLine,
+} from '../functionOps';
+import { importFunctionList } from '../functionListImport';
+import { escapeHtml } from '../html';
+import { getState } from '../store';
+import type { RosterFunction, SplitLine } from '../types';
+import { numericValue } from '../values';
+
+const BUSY_STATUS_LABELS = [
+  ['OPAQUE', 'Optaget'],
+  ['TRANSPARENT', 'Ledig'],
+  ['OOF', 'Ikke til stede'],
+  ['TENTATIVE', 'Foreløbig'],
+] as const;
+
+function busyStatusOptions(selected: unknown): string {
+  return BUSY_STATUS_LABELS.map(
+    ([code, label]) => `<option value="${code}"${code === selected ? ' selected' : ''}>${escapeHtml(label)}</option>`,
+  ).join('');
 }
 
-export function bindFunctionsView(_root: HTMLElement): void {}
+function checked(flag: unknown): string {
+  return flag === true ? ' checked' : '';
+}
+
+function splitLineMarkup(fnId: string, line: SplitLine, index: number): string {
+  const target = `data-split="${fnId}" data-index="${index}"`;
+  return (
+    '<div class="split-line">' +
+    `<label>Titel <input type="text" ${target} data-field="title" value="${escapeHtml(line.title)}"></label>` +
+    `<label>Fra <input type="time" ${target} data-field="time_from" value="${escapeHtml(line.time_from)}"></label>` +
+    `<label>Til <input type="time" ${target} data-field="time_to" value="${escapeHtml(line.time_to)}"></label>` +
+    `<label>Sted <input type="text" ${target} data-field="location" value="${escapeHtml(line.location)}"></label>` +
+    `<label>Vis som <select ${target} data-field="transp">${busyStatusOptions(line.transp)}</select></label>` +
+    `<label class="checkline"><input type="checkbox" ${target} data-field="alarm_enabled"${checked(line.alarm_enabled)}> Alarm</label>` +
+    `<label>Alarm min. <input type="number" min="0" ${target} data-field="alarm_minutes" value="${escapeHtml(line.alarm_minutes)}"></label>` +
+    `<button type="button" class="danger" data-delete-split="${fnId}" data-index="${index}">Slet</button>` +
+    '</div>'
+  );
+}
+
+export function renderSplitEditor(fn: RosterFunction): string {
+  const id = escapeHtml(fn.id);
+  const lines = fn.splitLines ?? [];
+  const body =
+    lines.length > 0
+      ? `<div class="split-lines">${lines.map((line, index) => splitLineMarkup(id, line, index)).join('')}</div>`
+      : '<p class="muted">Ingen splitlinjer. Funktionen eksporteres som én kalenderpost.</p>';
+  return (
+    '<div class="split-editor">' +
+    '<div class="row between split-header"><b>Splitfunktioner ved eksport</b>' +
+    `<button type="button" data-add-split="${id}">Tilføj splitlinje</button></div>` +
+    body +
+    '</div>'
+  );
+}
+
+function functionCard(fn: RosterFunction): string {
+  const id = escapeHtml(fn.id);
+  const target = `data-fn="${id}"`;
+  return (
+    '<div class="fn">' +
+    `<input type="text" ${target} data-field="name" value="${escapeHtml(fn.name)}">` +
+    '<label>Keywords, kommasepareret</label>' +
+    `<input type="text" ${target} data-field="keywords" value="${escapeHtml(fn.keywords)}">` +
+    '<label>Sted</label>' +
+    `<input type="text" ${target} data-field="location" value="${escapeHtml(fn.location)}">` +
+    '<label>Vis som</label>' +
+    `<select ${target} data-field="busyStatus">${busyStatusOptions(fn.busyStatus)}</select>` +
+    `<label><input type="checkbox" ${target} data-field="exportEvent"${checked(fn.exportEvent)}> Eksportér</label>` +
+    `<label><input type="checkbox" ${target} data-field="alarmEnabled"${checked(fn.alarmEnabled)}> Alarm</label>` +
+    `<input type="number" ${target} data-field="alarmMinutes" min="0" value="${escapeHtml(fn.alarmMinutes)}">` +
+    renderSplitEditor(fn) +
+    `<button class="danger" data-delete-fn="${id}">Slet funktion</button>` +
+    '</div>'
+  );
+}
+
+export function renderFunctionsView(): string {
+  return (
+    '<section class="card">' +
+    '<div class="row between"><h2>Funktioner</h2><div class="row">' +
+    '<button id="importFnsJson">Importér fra Tarvesk Tallora JSON</button>' +
+    '<button id="addFn">Tilføj funktion</button>' +
+    '</div></div>' +
+    `<div class="function-grid">${getState().functions.map(functionCard).join('')}</div>` +
+    '</section>'
+  );
+}
+
+type EditingControl = HTMLInputElement | HTMLSelectElement;
+
+/** What a control holds, stored as is: a flag, minutes as a number (empty is 0), or the raw text. */
+function controlValue(control: EditingControl): string | number | boolean {
+  if (control instanceof HTMLInputElement && control.type === 'checkbox') return control.checked;
+  if (control instanceof HTMLInputElement && control.type === 'number') return numericValue(control.value);
+  return control.value;
+}
+
+export function bindFunctionsView(root: HTMLElement): void {
+  onId(root, 'importFnsJson', 'click', () => {
+    void importFunctionList();
+  });
+  onId(root, 'addFn', 'click', addFunction);
+  onEach<EditingControl>(root, '[data-fn][data-field]', 'change', (control) => {
+    updateFunction(control.dataset.fn ?? '', { [control.dataset.field ?? '']: controlValue(control) });
+  });
+  onEach(root, '[data-delete-fn]', 'click', (button) => {
+    if (askYesNo('Slet funktionen?')) deleteFunction(button.dataset.deleteFn ?? '');
+  });
+  onEach(root, '[data-add-split]', 'click', (button) => {
+    addSplitLine(button.dataset.addSplit ?? '');
+  });
+  onEach<EditingControl>(root, '[data-split][data-field]', 'change', (control) => {
+    updateSplitLine(control.dataset.split ?? '', Number(control.dataset.index), {
+      [control.dataset.field ?? '']: controlValue(control),
+    });
+  });
+  onEach(root, '[data-delete-split]', 'click', (button) => {
+    deleteSplitLine(button.dataset.deleteSplit ?? '', Number(button.dataset.index));
+  });
+}
