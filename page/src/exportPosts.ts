@@ -14,7 +14,7 @@ function isEmpty(value: unknown): boolean {
 }
 
 /** The text of the first value that is neither missing nor empty, else the empty text. */
-function firstNonEmpty(...values: unknown[]): string {
+export function firstNonEmpty(...values: unknown[]): string {
   return toText(values.find((value) => !isEmpty(value)));
 }
 

@@ -1,0 +1,127 @@
+// The iCalendar text of the export: a fixed RFC 5545 subset for Outlook and
+// other calendar programs, all times in UTC, lines never folded.
+
+import { buildExportPosts, exportCategoryOf, exportDescription, firstNonEmpty } from './exportPosts';
+import type { ExportPost } from './types';
+import { isMissing, numericValue, textForm } from './values';
+
+const CRLF = '\r\n';
+
+/** TEXT escape: the backslash goes first so the added ones are not doubled. */
+export function escapeText(value: unknown): string {
+  if (isMissing(value)) return '';
+  return textForm(value)
+    .replace(/\\/g, '\\\\')
+    .replace(/\n/g, '\\n')
+    .replace(/,/g, '\\,')
+    .replace(/;/g, '\\;');
+}
+
+const LOCAL_DATE_TIME = /^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})$/;
+// A stamp must stay within four-digit years, whatever a carried-over text reaches.
+const FIRST_MOMENT = Date.parse('0000-01-01T00:00:00Z');
+const LAST_MOMENT = Date.parse('9999-12-31T23:59:59Z');
+
+/**
+ * The instant of a local date-time text in the system's time zone. Fields out of
+ * range carry over as a calendar does (2024-02-30 is 2024-03-01, 25:00:00 is 01:00
+ * the next day), like `nextDay`; a text not of the form reads as the Unix epoch.
+ */
+function localMoment(text: string): number {
+  const match = LOCAL_DATE_TIME.exec(text);
+  if (!match) return 0;
+  const [year, month, day, hours, minutes, seconds] = match.slice(1).map(Number);
+  const date = new Date(2000, 0, 1);
+  // setFullYear keeps years below 100 literal; the engine resolves a skipped
+  // hour with the earlier offset and a repeated one as its first occurrence.
+  date.setFullYear(year, month - 1, day);
+  date.setHours(hours, minutes, seconds, 0);
+  return Math.min(Math.max(date.getTime(), FIRST_MOMENT), LAST_MOMENT);
+}
+
+const pad = (value: number, width = 2): string => String(value).padStart(width, '0');
+
+function utcStamp(moment: number): string {
+  const date = new Date(moment);
+  return (
+    `${pad(date.getUTCFullYear(), 4)}${pad(date.getUTCMonth() + 1)}${pad(date.getUTCDate())}` +
+    `T${pad(date.getUTCHours())}${pad(date.getUTCMinutes())}${pad(date.getUTCSeconds())}Z`
+  );
+}
+
+/** The colon and UTC stamp that follow DTSTART, DTEND or LAST-MODIFIED. */
+export function toUtcStamp(localDateTime: unknown): string {
+  return `:${utcStamp(localMoment(typeof localDateTime === 'string' ? localDateTime : ''))}`;
+}
+
+interface BusyLines {
+  transp: string;
+  tentative: boolean;
+  outlook: string;
+}
+
+const BUSY_LINES: Record<string, BusyLines> = {
+  OPAQUE: { transp: 'OPAQUE', tentative: false, outlook: 'BUSY' },
+  TRANSPARENT: { transp: 'TRANSPARENT', tentative: false, outlook: 'FREE' },
+  OOF: { transp: 'OPAQUE', tentative: false, outlook: 'OOF' },
+  TENTATIVE: { transp: 'OPAQUE', tentative: true, outlook: 'TENTATIVE' },
+};
+
+/** Compared exactly, with case; anything else is busy. */
+function busyLines(status: unknown): BusyLines {
+  const code = typeof status === 'string' ? status : '';
+  return Object.hasOwn(BUSY_LINES, code) ? BUSY_LINES[code] : BUSY_LINES.OPAQUE;
+}
+
+/** The reminder lead in minutes, shortest decimal form; anything unusable is 0. */
+function triggerMinutes(value: unknown): string {
+  const minutes = numericValue(value);
+  return String(Number.isFinite(minutes) && minutes > 0 ? minutes : 0);
+}
+
+function alarmLines(post: ExportPost): string[] {
+  if (!post.exportAlarmEnabled) return [];
+  return [
+    'BEGIN:VALARM',
+    `ACTION:${textForm(post.exportAlarmAction ?? '')}`,
+    `TRIGGER:-PT${triggerMinutes(post.exportAlarmMinutes)}M`,
+    `DESCRIPTION:${escapeText(post.exportSummary)}`,
+    'END:VALARM',
+  ];
+}
+
+/** One VEVENT; `exportedAt` is the DTSTAMP every entry of one file shares. */
+export function writeEvent(post: ExportPost, exportedAt: Date): string {
+  const busy = busyLines(post.exportBusyStatus);
+  const location = escapeText(post.exportLocation);
+  const description = exportDescription(post);
+  const changed = firstNonEmpty(post.lastChanged, post.lastModified);
+  const lines = [
+    'BEGIN:VEVENT',
+    `UID:${escapeText(post.exportUid)}`,
+    `DTSTAMP:${utcStamp(exportedAt.getTime())}`,
+    `SUMMARY:${escapeText(post.exportSummary)}`,
+    `TRANSP:${busy.transp}`,
+    ...(busy.tentative ? ['STATUS:TENTATIVE'] : []),
+    `X-MICROSOFT-CDO-BUSYSTATUS:${busy.outlook}`,
+    ...(location === '' ? [] : [`LOCATION:${location}`]),
+    ...(description === '' ? [] : [`DESCRIPTION:${escapeText(description)}`]),
+    `DTSTART${toUtcStamp(post.dtstart)}`,
+    `DTEND${toUtcStamp(post.dtend)}`,
+    `CATEGORIES:${escapeText(exportCategoryOf(post))}`,
+    ...(changed === '' ? [] : [`LAST-MODIFIED${toUtcStamp(changed)}`]),
+    ...alarmLines(post),
+    'END:VEVENT',
+  ];
+  return lines.map((line) => line + CRLF).join('');
+}
+
+const CALENDAR_HEAD = ['BEGIN:VCALENDAR', 'VERSION:2.0', 'PRODID:-//Tarvesk Lindvor//DA', 'CALSCALE:GREGORIAN', 'METHOD:PUBLISH'];
+
+/** The whole calendar for the export posts of the current state. */
+export function writeCalendar(exportedAt: Date): string {
+  const events = buildExportPosts()
+    .map((post) => writeEvent(post, exportedAt))
+    .join('');
+  return CALENDAR_HEAD.map((line) => line + CRLF).join('') + events + 'END:VCALENDAR' + CRLF;
+}
