@@ -1,6 +1,7 @@
 // Filling and refreshing the function list from a Tarvesk Tallora JSON export.
 
 import { showMessage, showOpenDialog, readTextFile } from './bridge';
+import { failureText } from './failures';
 import { firstPresent, readLineMinutes, readSplitLines } from './functionRecords';
 import { getState, updateState } from './store';
 import type { RosterFunction } from './types';
@@ -135,12 +136,6 @@ export function mergeFunctions(imported: readonly RosterFunction[], current: rea
   }
   result.functions = [...index.values()].sort((a, b) => DANISH.compare(toText(a.name), toText(b.name)));
   return result;
-}
-
-/** The host rejects with its error text; the page's own failures carry a message. */
-function failureText(error: unknown): string {
-  const message = asPlainObject(error)?.message;
-  return typeof message === 'string' ? message : toText(error);
 }
 
 /** "Importér fra Tarvesk Tallora JSON": pick a file, merge its functions, report the counts. */

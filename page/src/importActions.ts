@@ -2,6 +2,7 @@
 
 import { invokeHost, readTextFile, showMessage, showOpenDialog } from './bridge';
 import { applyImport, parseCalendar } from './calendarImport';
+import { failureText } from './failures';
 import { getState, updateState } from './store';
 import { toText, trimWhiteSpace } from './values';
 
@@ -10,10 +11,6 @@ function importCalendarText(text: string): void {
   const { events, message } = applyImport(parseCalendar(text));
   updateState({ events, activeTab: 'calendar' });
   showMessage(message);
-}
-
-function failureText(failure: unknown): string {
-  return failure instanceof Error ? failure.message : toText(failure);
 }
 
 export async function importFromUrl(): Promise<void> {
