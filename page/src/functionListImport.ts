@@ -17,9 +17,9 @@ import {
   trimWhiteSpace,
 } from './values';
 
-export const NOT_FOUND_MESSAGE =
+const NOT_FOUND_MESSAGE =
   'JSON-filen indeholder ikke tabellen tarvesk_lv_functions eller ingen gyldige funktioner med navn.';
-export const FAILURE_PREFIX = 'Kunne ikke importere Tarvesk Tallora JSON: ';
+const FAILURE_PREFIX = 'Kunne ikke importere Tarvesk Tallora JSON: ';
 
 const DANISH = new Intl.Collator('da', { caseFirst: 'upper' });
 
