@@ -1,0 +1,142 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { importFromFile, importFromUrl } from '../src/importActions';
+import { getState } from '../src/store';
+import type { RosterEvent } from '../src/types';
+import { fakeBridge, makeFunction, makeShift, startPage } from './support';
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  delete window.__lindvorBridge;
+});
+
+const FEED = [
+  'BEGIN:VCALENDAR',
+  'BEGIN:VEVENT', 'UID:n1', 'SUMMARY:Nattevagt', 'DTSTART:20240305T220000', 'DTEND:20240306T060000', 'END:VEVENT',
+  'BEGIN:VEVENT', 'UID:d1', 'SUMMARY:Dagvagt', 'DTSTART:20240304T070000', 'DTEND:20240304T150000', 'END:VEVENT',
+  'END:VCALENDAR',
+].join('\r\n');
+const COUNT_MESSAGE = '2 poster indlæst. Tidligere importerede poster er fjernet og importen er lavet forfra.';
+
+const functions = [
+  makeFunction({ id: 'dag', name: 'Dagvagt', keywords: 'dagvagt' }),
+  makeFunction({ id: 'nat', name: 'Nattevagt', keywords: 'nattevagt' }),
+];
+const earlier = () => [makeShift({ uid: 'old', functionId: 'nat', importStatus: 'changed' })];
+
+function spyMessages() {
+  return vi.spyOn(window, 'alert').mockImplementation(() => {});
+}
+
+describe('importFromUrl', () => {
+  it('downloads the trimmed address, keeps the typed one, replaces the shifts and shows the calendar first', async () => {
+    const { root, storage } = startPage({ url: '  https://vagt.example/feed.ics \t', events: earlier(), functions });
+    const functionsBefore = getState().functions;
+    const invoke = fakeBridge(() => FEED);
+    let headingWhenTold = '';
+    const alert = spyMessages().mockImplementation(() => {
+      headingWhenTold = root.querySelector('main h2')?.textContent ?? '';
+    });
+    await importFromUrl();
+    expect(invoke).toHaveBeenCalledWith('fetch_ics', { url: 'https://vagt.example/feed.ics' }, undefined);
+    expect(alert).toHaveBeenCalledExactlyOnceWith(COUNT_MESSAGE);
+    expect(headingWhenTold).toBe('Kalender / eksportpreview');
+    const stored = storage.stored();
+    expect(stored.url).toBe('  https://vagt.example/feed.ics \t');
+    expect(stored.activeTab).toBe('calendar');
+    expect((stored.events as RosterEvent[]).map((shift) => [shift.uid, shift.functionId, shift.importStatus])).toEqual([
+      ['d1', 'dag', 'new'],
+      ['n1', 'nat', 'new'],
+    ]);
+    expect(stored.functions).toEqual(functionsBefore);
+  });
+
+  it.each(['', '   ', '\u00A0\u3000\n'])('asks for an address when it is %j', async (url) => {
+    const { storage } = startPage({ url, events: earlier() });
+    const invoke = fakeBridge(() => FEED);
+    const setItem = vi.spyOn(storage, 'setItem');
+    const alert = spyMessages();
+    await importFromUrl();
+    expect(alert).toHaveBeenCalledExactlyOnceWith('Indtast en kalender-URL først.');
+    expect(invoke).not.toHaveBeenCalled();
+    expect(setItem).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['the host refuses the download', () => Promise.reject('HTTP-fejl: 404'), 'HTTP-fejl: 404'],
+    ['the host answers with an error object', () => Promise.reject(new Error('Could not resolve host')), 'Could not resolve host'],
+  ])('reports when %s and leaves the state alone', async (_case, answer, text) => {
+    const { storage, root } = startPage({ url: 'https://vagt.example/feed.ics', events: earlier(), activeTab: 'import' });
+    const before = storage.getItem('tarvesk-lindvor-state-v4');
+    fakeBridge(answer);
+    const alert = spyMessages();
+    await importFromUrl();
+    expect(alert).toHaveBeenCalledExactlyOnceWith(`Kunne ikke hente kalender: ${text}`);
+    expect(storage.getItem('tarvesk-lindvor-state-v4')).toBe(before);
+    expect(getState().events).toEqual(earlier());
+    expect(root.querySelector('main h2')?.textContent).toBe('Importér lindvor');
+  });
+
+  it('reports a failed store with the same message', async () => {
+    const { storage } = startPage({ url: 'https://vagt.example/feed.ics', events: earlier() });
+    fakeBridge(() => FEED);
+    vi.spyOn(storage, 'setItem').mockImplementation(() => {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    });
+    const alert = spyMessages();
+    await importFromUrl();
+    expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke hente kalender: The quota has been exceeded.');
+  });
+
+  it('imports a page without entries as zero shifts, removing the earlier ones', async () => {
+    const { storage } = startPage({ url: 'https://vagt.example/', events: earlier() });
+    fakeBridge(() => '<!doctype html><title>Log ind</title>');
+    const alert = spyMessages();
+    await importFromUrl();
+    expect(alert).toHaveBeenCalledExactlyOnceWith(
+      '0 poster indlæst. Tidligere importerede poster er fjernet og importen er lavet forfra.',
+    );
+    expect(storage.stored().events).toEqual([]);
+  });
+});
+
+describe('importFromFile', () => {
+  it('offers ics and txt files, reads the chosen one and imports it', async () => {
+    const { storage } = startPage({ events: earlier(), functions });
+    const invoke = fakeBridge((command) =>
+      command === 'plugin:dialog|open' ? '/home/vagt/feed.ics' : [...new TextEncoder().encode(`\uFEFF${FEED}`)],
+    );
+    const alert = spyMessages();
+    await importFromFile();
+    expect(invoke.mock.calls.map(([command, args]) => [command, args])).toEqual([
+      ['plugin:dialog|open', { options: { multiple: false, filters: [{ name: 'ICS', extensions: ['ics', 'txt'] }] } }],
+      ['plugin:fs|read_text_file', { path: '/home/vagt/feed.ics' }],
+    ]);
+    expect(alert).toHaveBeenCalledExactlyOnceWith(COUNT_MESSAGE);
+    expect(storage.stored().activeTab).toBe('calendar');
+    expect((storage.stored().events as RosterEvent[]).map((shift) => shift.uid)).toEqual(['d1', 'n1']);
+  });
+
+  it.each([null, undefined, ['/a.ics', '/b.ics']])('does nothing when the dialog answers %j', async (answer) => {
+    const { storage } = startPage({ events: earlier() });
+    const invoke = fakeBridge(() => answer);
+    const setItem = vi.spyOn(storage, 'setItem');
+    const alert = spyMessages();
+    await importFromFile();
+    expect(invoke).toHaveBeenCalledTimes(1);
+    expect(alert).not.toHaveBeenCalled();
+    expect(setItem).not.toHaveBeenCalled();
+  });
+
+  it('leaves a refused read to the caller, with no message and the state untouched', async () => {
+    const { storage } = startPage({ events: earlier() });
+    fakeBridge((command) => {
+      if (command === 'plugin:dialog|open') return '/gone.ics';
+      throw 'forbidden path: /gone.ics';
+    });
+    const setItem = vi.spyOn(storage, 'setItem');
+    const alert = spyMessages();
+    await expect(importFromFile()).rejects.toBe('forbidden path: /gone.ics');
+    expect(alert).not.toHaveBeenCalled();
+    expect(setItem).not.toHaveBeenCalled();
+  });
+});
