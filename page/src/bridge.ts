@@ -61,8 +61,9 @@ function pathText(path: string | URL): string {
 }
 
 function answerBytes(answer: unknown): Uint8Array {
-  if (answer instanceof Uint8Array) return answer;
-  if (answer instanceof ArrayBuffer) return new Uint8Array(answer);
+  // Tag checks rather than instanceof: answers may come from another script realm.
+  if (ArrayBuffer.isView(answer)) return new Uint8Array(answer.buffer, answer.byteOffset, answer.byteLength);
+  if (Object.prototype.toString.call(answer) === '[object ArrayBuffer]') return new Uint8Array(answer as ArrayBuffer);
   if (Array.isArray(answer)) return Uint8Array.from(answer as number[]);
   throw new TypeError('Unexpected answer to a file read');
 }
