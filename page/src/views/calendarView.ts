@@ -1,5 +1,95 @@
-export function renderCalendarView(): string {
-  return '<section class="card"><h2>Kalender / eksportpreview</h2></section>';
+import { manualChoice, setShiftFunction } from '../classify';
+import { onEach } from '../dom';
+import { buildExportPosts, functionOfShift } from '../exportPosts';
+import { escapeHtml } from '../html';
+import { getState } from '../store';
+import type { ExportPost, RosterFunction } from '../types';
+import { toText } from '../values';
+
+const LOCAL_DATE_TIME = /^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})$/;
+
+/** Milliseconds of a local date-time text in the web view's zone; NaN when unreadable. */
+function localInstant(text: unknown): number {
+  const parts = LOCAL_DATE_TIME.exec(toText(text));
+  if (!parts) return Number.NaN;
+  const [year, month, day, hours, minutes, seconds] = parts.slice(1).map(Number);
+  const date = new Date(2000, 0, 1);
+  // setFullYear keeps years below 100 literal, unlike the Date constructor.
+  date.setFullYear(year, month - 1, day);
+  date.setHours(hours, minutes, seconds, 0);
+  return date.getTime();
 }
 
-export function bindCalendarView(_root: HTMLElement): void {}
+/** Elapsed hours of all posts, so a night across a clock change counts as worked. */
+export function hourSum(posts: readonly ExportPost[]): number {
+  let milliseconds = 0;
+  for (const post of posts) {
+    const duration = localInstant(post.dtend) - localInstant(post.dtstart);
+    // An unreadable or reversed post adds nothing rather than spoiling the sum.
+    if (duration > 0) milliseconds += duration;
+  }
+  return milliseconds / 3_600_000;
+}
+
+const formatHours = (hours: number): string => (Math.round(hours * 100) / 100).toFixed(2);
+
+function statsLine(posts: readonly ExportPost[]): string {
+  const { events, functions } = getState();
+  return (
+    '<div class="stats">' +
+    `<span><b>${events.length}</b> importerede poster</span>` +
+    `<span><b>${posts.length}</b> eksportposter</span>` +
+    `<span><b>${formatHours(hourSum(posts))}</b> timer</span>` +
+    `<span><b>${functions.length}</b> funktioner</span>` +
+    '</div>'
+  );
+}
+
+export function renderStats(): string {
+  return statsLine(buildExportPosts());
+}
+
+function functionSelect(post: ExportPost, functions: readonly RosterFunction[]): string {
+  const chosen = functionOfShift(post)?.id;
+  const options = functions.map(
+    (fn) =>
+      `<option value="${escapeHtml(fn.id)}"${fn.id === chosen ? ' selected' : ''}>${escapeHtml(fn.name)}</option>`,
+  );
+  return `<select data-event-fn="${escapeHtml(post.uid)}"><option value="">—</option>${options.join('')}</select>`;
+}
+
+function postRow(post: ExportPost, functions: readonly RosterFunction[]): string {
+  const time = `${toText(post.timeFrom).slice(0, 5)}-${toText(post.timeTo).slice(0, 5)}`;
+  const pill = post.isSplitEvent ? ' <span class="pill split">split</span>' : '';
+  return (
+    '<tr>' +
+    `<td>${escapeHtml(toText(post.dtstart).slice(0, 10))}</td>` +
+    `<td>${escapeHtml(time)}</td>` +
+    `<td>${escapeHtml(post.exportSummary)}${pill}</td>` +
+    `<td>${escapeHtml(post.summary)}</td>` +
+    `<td>${functionSelect(post, functions)}</td>` +
+    `<td>${escapeHtml(post.exportBusyStatus)}</td>` +
+    '</tr>'
+  );
+}
+
+const HEADINGS = ['Dato', 'Tid', 'Eksporttitel', 'Original', 'Funktion', 'Vis som'];
+
+export function renderCalendarView(): string {
+  const posts = buildExportPosts();
+  const { functions } = getState();
+  return (
+    '<section class="card"><h2>Kalender / eksportpreview</h2>' +
+    '<p>Viser de poster, der faktisk eksporteres, inkl. splitlinjer og uden funktioner markeret “Eksportér ikke”.</p>' +
+    statsLine(posts) +
+    `<table><thead><tr>${HEADINGS.map((heading) => `<th>${heading}</th>`).join('')}</tr></thead>` +
+    `<tbody>${posts.map((post) => postRow(post, functions)).join('')}</tbody></table>` +
+    '</section>'
+  );
+}
+
+export function bindCalendarView(root: HTMLElement): void {
+  onEach<HTMLSelectElement>(root, 'select[data-event-fn]', 'change', (select) => {
+    setShiftFunction(select.dataset.eventFn ?? '', manualChoice(getState().functions, select.value));
+  });
+}
