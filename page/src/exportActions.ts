@@ -1,14 +1,17 @@
-// "Gem ICS-fil": ask where to save, then write the calendar of that moment.
+// The export view's two actions: storing the export settings, and writing the calendar file.
 
 import { showMessage, showSaveDialog, writeTextFile } from './bridge';
+import { exportDrafts } from './exportDrafts';
 import { writeCalendar } from './icsWriter';
+import { DEFAULT_CATEGORY, updateState } from './store';
+import { trimWhiteSpace } from './values';
 
 /** The UTC date, year-month-day, of a moment. */
 function utcDate(moment: Date): string {
   return moment.toISOString().slice(0, 10);
 }
 
-/** Failures of the dialog or the write propagate to the caller; a cancel ends quietly. */
+/** "Gem ICS-fil". Failures of the dialog or the write propagate to the caller; a cancel ends quietly. */
 export async function exportCalendar(now: () => Date = () => new Date()): Promise<void> {
   const path = await showSaveDialog({
     defaultPath: `lindvor-${utcDate(now())}.ics`,
@@ -18,4 +21,13 @@ export async function exportCalendar(now: () => Date = () => new Date()): Promis
   // Built only now, so changes made while the dialog was open are in the file.
   await writeTextFile(path, writeCalendar(now()));
   showMessage('ICS-filen er gemt.');
+}
+
+/** "Gem kategori og fritekst": a blank category stores the default; the free text is kept as typed. */
+export function saveExportSettings(categoryText: string, freeText: string): void {
+  const category = trimWhiteSpace(categoryText || DEFAULT_CATEGORY) || DEFAULT_CATEGORY;
+  exportDrafts.category = category;
+  exportDrafts.freeText = freeText;
+  updateState({ exportCategory: category, exportFreeText: freeText });
+  showMessage('Eksportindstillinger er gemt.');
 }
