@@ -22,7 +22,7 @@ namespace lindvor::shell {
 // (ranges, leading `!` negates), `\` takes the next byte literally. Parsed once.
 class GlobPattern {
  public:
-  // Throws std::invalid_argument for an unclosed set, an empty set or a trailing `\`.
+  // Throws std::invalid_argument for an unclosed set, a reversed range or a trailing `\`.
   [[nodiscard]] static GlobPattern parse(std::string_view text);
 
   [[nodiscard]] bool matches(std::string_view subject) const;

@@ -39,7 +39,8 @@ struct Url {
   std::optional<std::uint16_t> port;
   std::string path;  // "/" when the text has none
 
-  // "scheme://host[:port][/path]"; throws std::invalid_argument otherwise.
+  // "scheme://host[:port][/path]" with a host name or IPv4 address; throws
+  // std::invalid_argument otherwise.
   [[nodiscard]] static Url parse(std::string_view text);
 
   friend bool operator==(const Url&, const Url&) = default;
