@@ -1,0 +1,124 @@
+#include "shell/core/bridge_transport.hpp"
+
+#include <utility>
+
+#include "shell/core/page_handler.hpp"
+#include "shell/core/text_codec.hpp"
+
+namespace lindvor::shell {
+namespace {
+
+// Runs before any page script. The key lives only in this closure; fetch is
+// captured so that later scripts cannot intercept calls.
+constexpr std::string_view script_template = R"JS((() => {
+  const key = @KEY@;
+  const endpoint = @ENDPOINT@;
+  const send = window.fetch.bind(window);
+  const invoke = async (command, args = {}, options = {}) => {
+    const headers = new Headers((options && options.headers) || {});
+    headers.set(@KEY_HEADER@, key);
+    let body;
+    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
+      headers.set("Content-Type", @BYTES@);
+      body = args;
+    } else {
+      headers.set("Content-Type", @JSON@);
+      body = JSON.stringify(args);
+    }
+    const response = await send(endpoint + encodeURIComponent(command),
+      { method: "POST", headers, body, cache: "no-store" });
+    if (!response.ok) throw await response.text();
+    if (response.headers.get("Content-Type") === @BYTES@) {
+      return new Uint8Array(await response.arrayBuffer());
+    }
+    return response.json();
+  };
+  Object.defineProperty(window, "__lindvorBridge", {
+    value: Object.freeze({ invoke }), writable: false, configurable: false,
+  });
+})();
+)JS";
+
+void replace_all(std::string& text, std::string_view token, const std::string& value) {
+  for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size())) {
+    text.replace(at, token.size(), value);
+  }
+}
+
+std::string js_string(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
+
+// Compares every byte so that the time taken says nothing about the key.
+bool same_key(std::string_view given, std::string_view expected) {
+  if (given.size() != expected.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    diff = static_cast<unsigned char>(diff | (given[i] ^ expected[i]));
+  }
+  return diff == 0;
+}
+
+}  // namespace
+
+std::string bridge_start_script(std::string_view launch_key, std::string_view set_scripts) {
+  std::string script(script_template);
+  replace_all(script, "@KEY@", js_string(launch_key));
+  replace_all(script, "@ENDPOINT@", js_string(std::string(page_origin) + std::string(invoke_path_prefix)));
+  replace_all(script, "@KEY_HEADER@", js_string(invoke_key_header));
+  replace_all(script, "@BYTES@", js_string(bytes_content_type));
+  replace_all(script, "@JSON@", js_string(json_content_type));
+  script.append(set_scripts);
+  return script;
+}
+
+DecodedInvoke decode_invoke(TransportRequest request, std::string_view launch_key) {
+  const auto key = request.headers.find(std::string(invoke_key_header));
+  if (launch_key.empty() || key == request.headers.end() || !same_key(key->second, launch_key)) {
+    return DroppedCall{};
+  }
+  request.headers.erase(key);
+
+  InvokeRequest call;
+  if (is_page_origin_url(request.page_url)) {
+    call.origin = {OriginKind::local, {}};
+  } else {
+    call.origin = {OriginKind::remote, std::string(request.page_url)};
+  }
+
+  const std::string_view path = url_path(request.url);
+  if (path.substr(0, invoke_path_prefix.size()) != invoke_path_prefix) {
+    return InvokeError{"unexpected invoke path"};
+  }
+  call.command = utf8_lossy(percent_decode(path.substr(invoke_path_prefix.size())));
+
+  std::string content_type;
+  if (const auto type = request.headers.find("content-type"); type != request.headers.end()) {
+    content_type = type->second;
+    request.headers.erase(type);
+  }
+  if (content_type == bytes_content_type) {
+    call.body = std::move(request.body);
+  } else if (request.body.empty()) {
+    call.body = nlohmann::json();  // JSON.stringify gave nothing (a function, say)
+  } else {
+    auto parsed = nlohmann::json::parse(request.body.begin(), request.body.end(), nullptr, false);
+    if (parsed.is_discarded()) return InvokeError{"invalid JSON in invoke body"};
+    call.body = std::move(parsed);
+  }
+  call.headers = std::move(request.headers);
+  return call;
+}
+
+TransportResponse encode_answer(const InvokeResponse& answer) {
+  if (const auto* json = std::get_if<nlohmann::json>(&answer)) {
+    // Invalid UTF-8 inside texts becomes U+FFFD instead of throwing.
+    const std::string text = json->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return {200, std::string(json_content_type), Bytes(text.begin(), text.end())};
+  }
+  if (const auto* bytes = std::get_if<Bytes>(&answer)) {
+    return {200, std::string(bytes_content_type), *bytes};
+  }
+  const std::string& text = std::get<InvokeError>(answer).text;
+  return {400, "text/plain; charset=utf-8", Bytes(text.begin(), text.end())};
+}
+
+}  // namespace lindvor::shell

@@ -1,0 +1,50 @@
+#pragma once
+// The page side and the wire form of the bridge: the start script that defines
+// window.__lindvorBridge, how a POST to the page scheme becomes an InvokeRequest,
+// and how an answer becomes a response. Pure; the platform adapter moves bytes.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "shell/core/invoke.hpp"
+
+namespace lindvor::shell {
+
+inline constexpr std::string_view invoke_path_prefix = "/__lindvor/invoke/";
+inline constexpr std::string_view invoke_key_header = "lindvor-invoke-key";
+inline constexpr std::string_view bytes_content_type = "application/octet-stream";
+inline constexpr std::string_view json_content_type = "application/json";
+
+// Defines the bridge object holding `launch_key`, followed by `set_scripts`.
+[[nodiscard]] std::string bridge_start_script(std::string_view launch_key,
+                                              std::string_view set_scripts);
+
+struct TransportRequest {
+  std::string_view url;       // the request's own URL
+  std::string_view page_url;  // the URL of the page that sent it
+  std::map<std::string, std::string> headers;  // names in lower case
+  Bytes body;
+};
+
+// A call whose key is missing or wrong: never answered.
+struct DroppedCall {};
+
+// A decoded call, an immediate failure (the key was right but the call is not
+// readable), or a dropped call.
+using DecodedInvoke = std::variant<InvokeRequest, InvokeError, DroppedCall>;
+
+// Checks the key first, then decides the origin, before anything else is read.
+[[nodiscard]] DecodedInvoke decode_invoke(TransportRequest request, std::string_view launch_key);
+
+struct TransportResponse {
+  int status = 200;
+  std::string content_type;
+  Bytes body;
+};
+
+// JSON and bytes answer with 200 and their type; a failure with 400 and the text.
+[[nodiscard]] TransportResponse encode_answer(const InvokeResponse& answer);
+
+}  // namespace lindvor::shell

@@ -1,0 +1,18 @@
+#include "shell/gtk/main_thread.hpp"
+
+#include <glib.h>
+
+namespace lindvor::shell::gtk {
+
+void post_to_main(std::function<void()> task) {
+  auto* owned = new std::function<void()>(std::move(task));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+}  // namespace lindvor::shell::gtk

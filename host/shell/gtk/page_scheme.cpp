@@ -1,0 +1,171 @@
+#include "shell/gtk/page_scheme.hpp"
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "shell/core/bridge_transport.hpp"
+#include "shell/core/page_handler.hpp"
+#include "shell/core/router.hpp"
+#include "shell/gtk/gobject_ref.hpp"
+#include "shell/gtk/main_thread.hpp"
+
+namespace lindvor::shell::gtk {
+namespace {
+
+using RequestRef = GObjectRef<WebKitURISchemeRequest>;
+
+void finish(WebKitURISchemeRequest* request, int status, const std::string& content_type,
+            const Bytes& body) {
+  auto bytes = std::unique_ptr<GBytes, decltype(&g_bytes_unref)>(
+      g_bytes_new(body.data(), body.size()), &g_bytes_unref);
+  auto stream = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto response = GObjectRef<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(page_origin).c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// Fails the request without an answer body, as the network would.
+void fail(WebKitURISchemeRequest* request) {
+  const GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "request refused"));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+std::map<std::string, std::string> request_headers(WebKitURISchemeRequest* request) {
+  std::map<std::string, std::string> headers;
+  SoupMessageHeaders* soup = webkit_uri_scheme_request_get_http_headers(request);
+  if (!soup) return headers;
+  soup_message_headers_foreach(
+      soup,
+      [](const char* name, const char* value, gpointer data) {
+        auto& map = *static_cast<std::map<std::string, std::string>*>(data);
+        const GCharPtr lower(g_ascii_strdown(name, -1));
+        auto [slot, fresh] = map.try_emplace(lower.get(), value);
+        if (!fresh) slot->second.append(", ").append(value);
+      },
+      &headers);
+  return headers;
+}
+
+// Answers a call once, on the main thread. Should every holder drop the call
+// unanswered, the request is failed so that the page's promise cannot hang.
+class PendingAnswer {
+ public:
+  explicit PendingAnswer(RequestRef request) : m_request(std::move(request)) {}
+  PendingAnswer(const PendingAnswer&) = delete;
+  PendingAnswer& operator=(const PendingAnswer&) = delete;
+  ~PendingAnswer() {
+    if (m_answered.exchange(true)) return;
+    post_to_main([request = std::move(m_request)] { fail(request.get()); });
+  }
+
+  void answer(InvokeResponse response) {
+    if (m_answered.exchange(true)) return;
+    post_to_main([request = m_request, response = std::move(response)] {
+      const TransportResponse wire = encode_answer(response);
+      finish(request.get(), wire.status, wire.content_type, wire.body);
+    });
+  }
+
+ private:
+  RequestRef m_request;
+  std::atomic<bool> m_answered{false};
+};
+
+struct BodyRead {
+  RequestRef request;
+  Router* router;
+  std::string key;
+};
+
+// Key, origin and call are decided here, after the whole body has arrived.
+void deliver_call(const BodyRead& read, Bytes body) {
+  WebKitURISchemeRequest* request = read.request.get();
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  // The URI of the page that made the call, not of the call itself.
+  const char* page_url = view ? webkit_web_view_get_uri(view) : nullptr;
+  const char* url = webkit_uri_scheme_request_get_uri(request);
+  TransportRequest wire{url ? url : "", page_url ? page_url : "", request_headers(request),
+                        std::move(body)};
+  DecodedInvoke decoded = decode_invoke(std::move(wire), read.key);
+  if (std::holds_alternative<DroppedCall>(decoded)) {
+    std::fputs("lindvor: dropped a bridge call with a missing or wrong key\n", stderr);
+    fail(request);
+    return;
+  }
+  auto pending = std::make_shared<PendingAnswer>(read.request);
+  if (auto* error_answer = std::get_if<InvokeError>(&decoded)) {
+    pending->answer(std::move(*error_answer));
+    return;
+  }
+  read.router->route(InvokeCall{std::move(std::get<InvokeRequest>(decoded)),
+                                [pending](InvokeResponse response) { pending->answer(std::move(response)); }});
+}
+
+}  // namespace
+
+void PageScheme::register_with(WebKitWebContext* context) {
+  webkit_web_context_register_uri_scheme(
+      context, std::string(page_scheme).c_str(),
+      [](WebKitURISchemeRequest* request, gpointer data) {
+        static_cast<PageScheme*>(data)->handle(request);
+      },
+      this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  // A secure context gives the page crypto.randomUUID; not "local", which breaks
+  // crossorigin module loads.
+  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(page_scheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(page_scheme).c_str());
+}
+
+void PageScheme::handle(WebKitURISchemeRequest* request) {
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method && g_strcmp0(method, "POST") == 0) {
+    receive_call(request);
+  } else {
+    serve_page(request);
+  }
+}
+
+void PageScheme::serve_page(WebKitURISchemeRequest* request) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const PageResponse response = shell::serve_page(m_files, uri ? uri : "");
+  finish(request, response.status, response.content_type, response.body);
+}
+
+void PageScheme::receive_call(WebKitURISchemeRequest* request) {
+  auto* state = new BodyRead{RequestRef::share(request), &m_router, m_key};
+  auto body = GObjectRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+  if (!body) body = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new());
+  auto sink = GObjectRef<GOutputStream>::adopt(g_memory_output_stream_new_resizable());
+  // Read without blocking the main loop, however large the body.
+  g_output_stream_splice_async(
+      sink.get(), body.get(),
+      static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
+                                            G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+      G_PRIORITY_DEFAULT, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
+        GError* raw_error = nullptr;
+        g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &raw_error);
+        const GErrorPtr error(raw_error);
+        if (error) {
+          fail(read->request.get());
+          return;
+        }
+        auto* sink_stream = G_MEMORY_OUTPUT_STREAM(source);
+        const auto* bytes = static_cast<const std::uint8_t*>(g_memory_output_stream_get_data(sink_stream));
+        deliver_call(*read, Bytes(bytes, bytes + g_memory_output_stream_get_data_size(sink_stream)));
+      },
+      state);
+}
+
+}  // namespace lindvor::shell::gtk

@@ -1,0 +1,139 @@
+#include "shell/gtk/shell_app.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/core/bridge_transport.hpp"
+#include "shell/core/fatal_error.hpp"
+#include "shell/core/fs_scope.hpp"
+#include "shell/core/router.hpp"
+#include "shell/gtk/gobject_ref.hpp"
+#include "shell/gtk/gtk_dialog_host.hpp"
+#include "shell/gtk/launch_key.hpp"
+#include "shell/gtk/main_window.hpp"
+#include "shell/gtk/page_scheme.hpp"
+
+namespace lindvor::shell {
+namespace {
+
+using gtk::GObjectRef;
+
+// Everything the running application holds; main thread only.
+struct Shell {
+  AppContext context;
+  Router router;
+  gtk::GtkDialogHost dialogs;
+  FsScope fs_scope;
+  gtk::PageScheme scheme;
+  GObjectRef<WebKitWebContext> web_context;
+  GObjectRef<WebKitUserContentManager> scripts;
+  gtk::MainWindow window;
+  std::optional<std::string> setup_failure;
+
+  Shell(AppBuilder& builder, AppContext ctx)
+      : context(std::move(ctx)),
+        router(context.access, builder.take_sets(), builder.take_own_command_handler()),
+        dialogs([this] { return window.window; }),
+        fs_scope(context.access),
+        scheme(*context.page_files, router, gtk::random_launch_key()) {}
+};
+
+// The web view keeps its profile, local storage included, per application id.
+GObjectRef<WebKitWebContext> make_web_context(const std::string& app_id) {
+  const gtk::GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), app_id.c_str(), nullptr));
+  const gtk::GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), app_id.c_str(), nullptr));
+  auto manager = GObjectRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+      "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
+  return GObjectRef<WebKitWebContext>::adopt(
+      webkit_web_context_new_with_website_data_manager(manager.get()));
+}
+
+#ifdef LINDVOR_WEBDRIVER_AUTOMATION
+// Test build only: WebDriver sessions drive the one main view.
+void allow_automation(Shell& shell) {
+  webkit_web_context_set_automation_allowed(shell.web_context.get(), TRUE);
+  g_signal_connect(shell.web_context.get(), "automation-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+                     auto* s = static_cast<Shell*>(data);
+                     WebKitApplicationInfo* info = webkit_application_info_new();
+                     webkit_application_info_set_name(info, s->context.package.name.c_str());
+                     webkit_application_info_set_version(
+                         info, static_cast<guint64>(s->context.package.version.major),
+                         static_cast<guint64>(s->context.package.version.minor),
+                         static_cast<guint64>(s->context.package.version.patch));
+                     webkit_automation_session_set_application_info(session, info);
+                     webkit_application_info_unref(info);
+                     g_signal_connect(session, "create-web-view",
+                                      G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) -> WebKitWebView* {
+                                        return static_cast<Shell*>(d)->window.view;
+                                      }),
+                                      s);
+                   }),
+                   &shell);
+}
+#endif
+
+void create_window(Shell& shell) {
+  const auto& windows = shell.context.settings.windows;
+  const auto main = std::find_if(windows.begin(), windows.end(),
+                                 [](const WindowSettings& w) { return w.label == "main"; });
+  if (main == windows.end()) throw std::runtime_error("no settings for the window `main`");
+  shell.web_context = make_web_context(shell.context.settings.app_id);
+  shell.scheme.register_with(shell.web_context.get());
+#ifdef LINDVOR_WEBDRIVER_AUTOMATION
+  allow_automation(shell);
+#endif
+  shell.scripts = GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  WebKitUserScript* script = webkit_user_script_new(
+      bridge_start_script(shell.scheme.launch_key(), shell.router.start_scripts()).c_str(),
+      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+      nullptr);
+  webkit_user_content_manager_add_script(shell.scripts.get(), script);
+  webkit_user_script_unref(script);
+  shell.window = gtk::create_main_window(*main, shell.context.window_icon, shell.web_context.get(),
+                                         shell.scripts.get(), shell.context.package.name);
+}
+
+}  // namespace
+
+int build_and_run(AppBuilder builder, AppContext context) {
+  std::unique_ptr<Shell> shell;
+  try {
+    if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
+    shell = std::make_unique<Shell>(builder, std::move(context));
+    shell->router.initialise_sets(
+        ShellServices{shell->dialogs, shell->fs_scope, shell->context.access, shell->context.package});
+  } catch (const std::exception& e) {
+    throw FatalError(std::string("error while running application: ") + e.what());
+  }
+
+  // The window is made once the loop runs.
+  g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE,
+      +[](gpointer data) -> gboolean {
+        auto* s = static_cast<Shell*>(data);
+        try {
+          create_window(*s);
+        } catch (const std::exception& e) {
+          s->setup_failure = e.what();
+          gtk_main_quit();
+        }
+        return G_SOURCE_REMOVE;
+      },
+      shell.get(), nullptr);
+  gtk_main();
+
+  if (shell->setup_failure) throw FatalError("Failed to setup app: " + *shell->setup_failure);
+  // Kept until the process ends: command tasks still under way may hold the
+  // router's sets, and nobody waits for them.
+  static_cast<void>(shell.release());
+  return 0;
+}
+
+}  // namespace lindvor::shell

@@ -1,0 +1,15 @@
+#pragma once
+// The shell's build-and-run: no toolkit types here, so the start-up code stays portable.
+
+#include "shell/core/app_builder.hpp"
+#include "shell/core/app_context.hpp"
+
+namespace lindvor::shell {
+
+// Builds the application from the builder and the context and runs the window
+// loop on the calling (main) thread until the window is closed; returns 0 then.
+// Throws FatalError: "error while running application: ..." when building
+// fails, "Failed to setup app: ..." when the window cannot be created.
+[[nodiscard]] int build_and_run(AppBuilder builder, AppContext context);
+
+}  // namespace lindvor::shell
