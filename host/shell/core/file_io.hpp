@@ -1,0 +1,35 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file replacement, with the system's
+// error text when something fails.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "shell/core/invoke.hpp"
+
+namespace lindvor::shell {
+
+struct FileFault {
+  enum class Stage { open, read, write };
+  Stage stage;
+  std::string os_text;  // "No such file or directory"
+};
+
+[[nodiscard]] std::variant<Bytes, FileFault> read_whole_file(const std::filesystem::path& path);
+
+// Writes `bytes` to a new file beside `path`, flushes it to the disk and renames
+// it over `path`, so the old content stays whole unless the new one is complete.
+// Writes through a symbolic link, and refuses an existing file that could not be
+// opened for writing, as writing in place would.
+[[nodiscard]] std::optional<FileFault> replace_file(const std::filesystem::path& path,
+                                                    std::span<const std::uint8_t> bytes);
+
+// Paths travel as UTF-8 text between page and host.
+[[nodiscard]] std::filesystem::path path_from_utf8(std::string_view text);
+[[nodiscard]] std::string utf8_from_path(const std::filesystem::path& path);
+
+}  // namespace lindvor::shell

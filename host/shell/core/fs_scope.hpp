@@ -1,0 +1,54 @@
+#pragma once
+// Which paths the file commands may touch: the compiled-in scope of the "fs"
+// set plus the paths the user chose in a dialog during this run.
+
+#include <filesystem>
+#include <mutex>
+#include <variant>
+#include <vector>
+
+#include "shell/core/acl.hpp"
+
+namespace lindvor::shell {
+
+// A path pattern, matched component by component: a component "**" stands for
+// any number of components, any other is a glob within one component.
+class PathPattern {
+ public:
+  // Throws std::invalid_argument when a component is not a valid glob.
+  [[nodiscard]] static PathPattern parse(const std::filesystem::path& pattern);
+  // Matches `path` and nothing else: wildcard characters in it stand for themselves.
+  [[nodiscard]] static PathPattern exact(const std::filesystem::path& path);
+  // `folder` followed by "*" (its direct contents) or "**" (everything below it).
+  [[nodiscard]] static PathPattern contents(const std::filesystem::path& folder, bool recursive);
+
+  [[nodiscard]] bool matches(const std::filesystem::path& path) const;
+
+ private:
+  struct AnyDepth {};
+  using Component = std::variant<AnyDepth, GlobPattern>;
+  std::vector<Component> m_components;
+};
+
+class FsScope {
+ public:
+  // Takes the compiled-in global scope of the "fs" set (none: nothing admitted).
+  // Throws std::invalid_argument when one of its patterns does not parse.
+  explicit FsScope(const AccessAuthority& access);
+
+  // Any thread.
+  void admit_file(const std::filesystem::path& path);
+  void admit_folder(const std::filesystem::path& path, bool recursive);
+
+  // Refused when a deny pattern matches; admitted when an allow pattern matches. Any thread.
+  [[nodiscard]] bool is_allowed(const std::filesystem::path& path) const;
+
+ private:
+  void admit(std::vector<PathPattern> patterns);
+
+  std::vector<PathPattern> m_deny;
+  mutable std::mutex m_mutex;  // guards m_allow, which only grows
+  std::vector<PathPattern> m_allow;
+};
+
+}  // namespace lindvor::shell
