@@ -1,0 +1,210 @@
+#include "src/lib/fetch_ics.hpp"
+
+#include <curl/curl.h>
+
+#include <climits>
+#include <memory>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "shell/core/text_codec.hpp"
+#include "src/lib/ca_bundle.hpp"
+#include "src/lib/proxy_env.hpp"
+#include "src/lib/url.hpp"
+
+namespace lindvor::host {
+namespace {
+
+constexpr const char* user_agent = "Tarvesk Lindvor/0.1";
+constexpr const char* accept_header = "Accept: text/calendar, application/octet-stream, text/plain";
+constexpr long max_redirects = 10;
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// What the callbacks learn while the transfer runs.
+struct Transfer {
+  CURL* handle = nullptr;
+  std::string body;
+  bool location_seen = false;   // in the response head being read
+  long last_status = 0;         // of the last complete response head
+  bool body_started = false;    // a 2xx head is complete: what follows is the body
+  bool status_refused = false;  // stopped at a head outside 200-299, body unread
+};
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    if (lower(text[i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
+bool has_value_after_colon(std::string_view line) {
+  const auto value = line.substr(line.find(':') + 1);
+  return value.find_first_not_of(" \t\r\n") != std::string_view::npos;
+}
+
+// Sees every header line of every response, redirects included.
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::size_t length = size * count;
+  const std::string_view line(data, length);
+  if (starts_with_ignoring_case(line, "http/")) {
+    transfer.location_seen = false;
+  } else if (starts_with_ignoring_case(line, "location:")) {
+    transfer.location_seen = has_value_after_colon(line);
+  } else if (line == "\r\n" || line == "\n") {
+    long status = 0;
+    curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200) return length;  // an interim response; the real one follows
+    transfer.last_status = status;
+    if (status <= 299) {
+      transfer.body_started = true;
+    } else if (!(status <= 399 && transfer.location_seen)) {
+      transfer.status_refused = true;
+      return 0;  // stops the transfer before any of the body is read
+    }
+  }
+  return length;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (!transfer.body_started) {
+    // The body of a redirect that is not followed after all.
+    transfer.status_refused = true;
+    return 0;
+  }
+  try {
+    transfer.body.append(data, size * count);
+  } catch (...) {
+    return 0;  // out of memory: no exception may cross libcurl
+  }
+  return size * count;
+}
+
+std::string http_status_text(long status) { return "HTTP-fejl: " + std::to_string(status); }
+
+// The one place that turns the outcome of a transfer into the page's text.
+std::string failure_text(CURLcode code, const Transfer& transfer, const std::string& url_suffix) {
+  if (transfer.body_started) return "error decoding response body";
+  // A complete head that was neither 2xx nor followed as a redirect; a redirect whose
+  // target cannot be followed ends in a URL error and reports its own status too.
+  const bool unfollowed = transfer.status_refused ||
+                          (transfer.last_status >= 300 &&
+                           (code == CURLE_OK || code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL));
+  if (unfollowed) return http_status_text(transfer.last_status);
+  switch (code) {
+    case CURLE_TOO_MANY_REDIRECTS:
+      return "error following redirect" + url_suffix;
+    case CURLE_URL_MALFORMAT:
+      return "builder error" + url_suffix;
+    default:
+      // CURLE_OK lands here when the connection closed inside the response head, and
+      // CURLE_UNSUPPORTED_PROTOCOL when the answer is not HTTP at all.
+      return "error sending request" + url_suffix;
+  }
+}
+
+bool curl_ready() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
+
+class Options {
+ public:
+  explicit Options(CURL* handle) : m_handle(handle) {}
+  template <typename T>
+  void operator()(CURLoption option, T value) {
+    m_ok = m_ok && curl_easy_setopt(m_handle, option, value) == CURLE_OK;
+  }
+  [[nodiscard]] bool ok() const { return m_ok; }
+
+ private:
+  CURL* m_handle;
+  bool m_ok = true;
+};
+
+}  // namespace
+
+FetchResult fetch_ics(const std::string& url, const FetchOptions& options) {
+  const auto parsed = parse_url(url);
+  if (!parsed) return FetchFailure{"builder error"};
+
+  Url target = *parsed;
+  const std::string username = shell::percent_decode(std::exchange(target.username, {}));
+  const std::string password = shell::percent_decode(std::exchange(target.password, {}));
+  const std::string url_suffix = " for url (" + target.serialize() + ")";
+  if (!target.host || (target.scheme != "http" && target.scheme != "https")) {
+    return FetchFailure{"builder error" + url_suffix};
+  }
+  target.fragment.reset();
+  const std::string request_url = target.serialize();
+
+  if (!curl_ready()) return FetchFailure{"builder error"};
+  const EasyHandle handle(curl_easy_init());
+  HeaderList headers(curl_slist_append(nullptr, accept_header));
+  if (!handle || !headers) return FetchFailure{"builder error"};
+
+  const std::string_view roots = options.ca_bundle_pem ? std::string_view(*options.ca_bundle_pem)
+                                                       : compiled_in_ca_bundle();
+  curl_blob roots_blob{const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_COPY};
+  const ProxySettings proxy = proxy_from_environment(target.scheme);
+  Transfer transfer;
+  transfer.handle = handle.get();
+
+  Options set(handle.get());
+  set(CURLOPT_URL, request_url.c_str());
+  set(CURLOPT_HTTPGET, 1L);
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_FOLLOWLOCATION, 1L);
+  set(CURLOPT_MAXREDIRS, max_redirects);
+  set(CURLOPT_USERAGENT, user_agent);
+  set(CURLOPT_HTTPHEADER, headers.get());
+  set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  // libcurl always has a connect time-out (300 s by default); the longest it accepts
+  // (about 24 days) is as close to none as it allows.
+  set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(INT_MAX));
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_FORBID_REUSE, 1L);
+  if (!username.empty() || !password.empty()) {
+    set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    set(CURLOPT_USERNAME, username.c_str());
+    set(CURLOPT_PASSWORD, password.c_str());
+  }
+  // An empty proxy text also stops libcurl from reading proxy variables itself.
+  set(CURLOPT_PROXY, proxy.proxy.c_str());
+  set(CURLOPT_NOPROXY, proxy.no_proxy.c_str());
+  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  for (const auto& [version, cainfo, capath, blob] :
+       {std::tuple{CURLOPT_SSLVERSION, CURLOPT_CAINFO, CURLOPT_CAPATH, CURLOPT_CAINFO_BLOB},
+        std::tuple{CURLOPT_PROXY_SSLVERSION, CURLOPT_PROXY_CAINFO, CURLOPT_PROXY_CAPATH,
+                   CURLOPT_PROXY_CAINFO_BLOB}}) {
+    set(version, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    set(cainfo, static_cast<const char*>(nullptr));
+    set(capath, static_cast<const char*>(nullptr));
+    set(blob, &roots_blob);
+  }
+  set(CURLOPT_HEADERFUNCTION, &on_header);
+  set(CURLOPT_HEADERDATA, &transfer);
+  set(CURLOPT_WRITEFUNCTION, &on_body);
+  set(CURLOPT_WRITEDATA, &transfer);
+  if (!set.ok()) return FetchFailure{"builder error"};
+
+  const CURLcode code = curl_easy_perform(handle.get());
+  if (code != CURLE_OK || !transfer.body_started) return FetchFailure{failure_text(code, transfer, url_suffix)};
+  return shell::utf8_lossy(transfer.body);
+}
+
+}  // namespace lindvor::host
