@@ -1,0 +1,475 @@
+#include "src/lib/fetch_ics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/local_server.hpp"
+
+namespace lindvor::host {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using test::LocalServer;
+using test::RawTcpServer;
+
+std::string body_of(const FetchResult& result) {
+  if (const auto* failure = std::get_if<FetchFailure>(&result)) return "<failure: " + failure->text + ">";
+  return std::get<std::string>(result);
+}
+
+std::string failure_of(const FetchResult& result) {
+  if (const auto* failure = std::get_if<FetchFailure>(&result)) return failure->text;
+  return "<success: " + std::get<std::string>(result) + ">";
+}
+
+// Sets and unsets variables for one test and puts every touched one back afterwards.
+class EnvironmentGuard {
+ public:
+  EnvironmentGuard() = default;
+  EnvironmentGuard(const EnvironmentGuard&) = delete;
+  EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+  ~EnvironmentGuard() {
+    for (const auto& [name, value] : m_saved) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+  void set(const std::string& name, const std::string& value) {
+    save(name);
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  void unset(const std::string& name) {
+    save(name);
+    ::unsetenv(name.c_str());
+  }
+
+ private:
+  void save(const std::string& name) {
+    if (m_saved.count(name) != 0) return;
+    const char* value = std::getenv(name.c_str());
+    m_saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int closed_port() {
+  LocalServer server;
+  server.start();
+  return server.port();
+}
+
+// Every test starts without proxy variables, whatever the machine has set.
+class fetch_ics_call : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY",
+                             "all_proxy", "NO_PROXY", "no_proxy", "REQUEST_METHOD"}) {
+      environment.unset(name);
+    }
+  }
+  EnvironmentGuard environment;
+};
+
+// ---------------------------------------------------------------- statuses
+
+struct StatusCase {
+  int status;
+  std::string body;
+  std::string expected;  // the body, or the failure text
+};
+
+class fetch_ics_status : public fetch_ics_call, public testing::WithParamInterface<StatusCase> {};
+
+TEST_P(fetch_ics_status, answers_2xx_body_and_refuses_others) {
+  const auto& param = GetParam();
+  LocalServer server;
+  server.server().Get("/feed.ics", [&](const httplib::Request&, httplib::Response& response) {
+    response.status = param.status;
+    if (!param.body.empty()) response.set_content(param.body, "text/calendar");
+  });
+  server.start();
+  const auto result = fetch_ics(server.url("/feed.ics"));
+  if (param.status >= 200 && param.status <= 299) {
+    EXPECT_EQ(body_of(result), param.expected);
+  } else {
+    EXPECT_EQ(failure_of(result), param.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fetch_ics_status,
+    testing::Values(StatusCase{200, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"},
+                    StatusCase{204, "", ""}, StatusCase{206, "del", "del"},
+                    StatusCase{404, "Ikke fundet", "HTTP-fejl: 404"}, StatusCase{500, "", "HTTP-fejl: 500"},
+                    StatusCase{302, "", "HTTP-fejl: 302"},  // a redirect without a Location
+                    StatusCase{304, "", "HTTP-fejl: 304"}));
+
+TEST_F(fetch_ics_call, http_error_stops_before_reading_the_body) {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  std::atomic<bool> body_finished{false};
+  LocalServer server;
+  server.server().Get("/missing", [&](const httplib::Request&, httplib::Response& response) {
+    response.status = 404;
+    response.set_chunked_content_provider("text/plain", [&](std::size_t, httplib::DataSink& sink) {
+      sink.write("first part ", 11);
+      std::unique_lock lock(mutex);
+      released.wait_for(lock, 5s, [&] { return release; });
+      sink.done();
+      body_finished = true;
+      return true;
+    });
+  });
+  server.start();
+
+  const auto result = fetch_ics(server.url("/missing"));
+  EXPECT_EQ(failure_of(result), "HTTP-fejl: 404");
+  EXPECT_FALSE(body_finished) << "the download waited for the body of a 404";
+  {
+    const std::lock_guard lock(mutex);
+    release = true;
+  }
+  released.notify_all();
+}
+
+TEST_F(fetch_ics_call, redirect_with_unusable_target_reports_its_own_status) {
+  LocalServer server;
+  server.server().Get("/bad", [](const httplib::Request&, httplib::Response& response) {
+    response.status = 301;
+    response.set_header("Location", "http://[::1/feed.ics");
+  });
+  server.start();
+  EXPECT_EQ(failure_of(fetch_ics(server.url("/bad"))), "HTTP-fejl: 301");
+}
+
+// ---------------------------------------------------------------- redirects
+
+TEST_F(fetch_ics_call, follows_ten_redirects_and_refuses_the_eleventh) {
+  LocalServer server;
+  server.server().Get(R"(/hop/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+    const int left = std::stoi(request.matches[1]);
+    if (left == 0) {
+      response.set_content("BEGIN:VCALENDAR", "text/calendar");
+    } else {
+      // Alternating kinds of redirect, relative targets included.
+      response.set_redirect("/hop/" + std::to_string(left - 1), left % 2 == 0 ? 302 : 307);
+    }
+  });
+  server.start();
+
+  EXPECT_EQ(body_of(fetch_ics(server.url("/hop/10"))), "BEGIN:VCALENDAR");
+  EXPECT_EQ(failure_of(fetch_ics(server.url("/hop/11"))),
+            "error following redirect for url (" + server.url("/hop/11") + ")");
+}
+
+// ---------------------------------------------------------------- body decoding
+
+struct BodyCase {
+  std::string name;
+  std::string bytes;
+  std::string content_encoding;
+  std::string expected;
+};
+
+class fetch_ics_body : public fetch_ics_call, public testing::WithParamInterface<BodyCase> {};
+
+TEST_P(fetch_ics_body, reads_bytes_as_lossy_utf8_and_never_decodes_them) {
+  const auto& param = GetParam();
+  LocalServer server;
+  server.server().Get("/feed.ics", [&](const httplib::Request&, httplib::Response& response) {
+    if (!param.content_encoding.empty()) response.set_header("Content-Encoding", param.content_encoding);
+    response.set_content(param.bytes, "text/calendar; charset=ISO-8859-1");
+  });
+  server.start();
+  EXPECT_EQ(body_of(fetch_ics(server.url("/feed.ics"))), param.expected);
+}
+
+// The first bytes of "BEGIN:VCALENDAR" compressed by gzip.
+const std::string gzip_bytes("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x73\x72\x75\xf7\xf4\xb3"s);
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fetch_ics_body,
+    testing::Values(
+        BodyCase{"latin1_despite_charset", "SUMMARY:Vagt p\xE5 S\xF8nderborg \xC6", "",
+                 "SUMMARY:Vagt p\uFFFD S\uFFFDnderborg \uFFFD"},
+        BodyCase{"utf8_unchanged", "SUMMARY:Vagt p\u00E5 S\u00F8nderborg", "", "SUMMARY:Vagt p\u00E5 S\u00F8nderborg"},
+        BodyCase{"bom_kept", "\xEF\xBB\xBF" "BEGIN:VCALENDAR", "", "\uFEFF" "BEGIN:VCALENDAR"},
+        BodyCase{"maximal_subparts", "a\xF0\x9F\x98" "b\xED\xA0\x80" "c", "", "a\uFFFD" "b\uFFFD\uFFFD\uFFFD" "c"},
+        BodyCase{"gzip_left_compressed", gzip_bytes, "gzip",
+                 "\x1f\uFFFD\x08\x00\x00\x00\x00\x00\x00\x03sru\uFFFD\uFFFD\uFFFD"s}),
+    [](const testing::TestParamInfo<BodyCase>& c) { return c.param.name; });
+
+// ---------------------------------------------------------------- request and credentials
+
+TEST_F(fetch_ics_call, sends_its_headers_and_url_credentials_as_basic_authorization) {
+  httplib::Headers seen;
+  std::string seen_target;
+  LocalServer server;
+  server.server().Get("/feed.ics", [&](const httplib::Request& request, httplib::Response& response) {
+    seen = request.headers;
+    seen_target = request.target;
+    response.set_content("ok", "text/plain");
+  });
+  server.start();
+
+  const auto url = "http://anna:hemmelig%20ord@127.0.0.1:" + std::to_string(server.port()) + "/feed.ics?uge=1#top";
+  ASSERT_EQ(body_of(fetch_ics(url)), "ok");
+  EXPECT_EQ(seen_target, "/feed.ics?uge=1");
+  EXPECT_EQ(seen.count("User-Agent"), 1U);
+  EXPECT_EQ(seen.find("User-Agent")->second, "Tarvesk Lindvor/0.1");
+  ASSERT_EQ(seen.count("Accept"), 1U);
+  EXPECT_EQ(seen.find("Accept")->second, "text/calendar, application/octet-stream, text/plain");
+  EXPECT_EQ(seen.count("Accept-Encoding"), 0U);
+  EXPECT_EQ(seen.count("Cookie"), 0U);
+  ASSERT_EQ(seen.count("Authorization"), 1U);
+  // base64("anna:hemmelig ord")
+  EXPECT_EQ(seen.find("Authorization")->second, "Basic YW5uYTpoZW1tZWxpZyBvcmQ=");
+}
+
+TEST_F(fetch_ics_call, sends_no_authorization_without_credentials) {
+  bool authorization = true;
+  LocalServer server;
+  server.server().Get("/", [&](const httplib::Request& request, httplib::Response& response) {
+    authorization = request.has_header("Authorization");
+    response.set_content("ok", "text/plain");
+  });
+  server.start();
+  ASSERT_EQ(body_of(fetch_ics(server.url("/"))), "ok");
+  EXPECT_FALSE(authorization);
+}
+
+// ---------------------------------------------------------------- failures before and while sending
+
+struct UrlFailureCase {
+  std::string url;
+  std::string expected;
+};
+
+class fetch_ics_url : public fetch_ics_call, public testing::WithParamInterface<UrlFailureCase> {};
+
+TEST_P(fetch_ics_url, refuses_what_it_cannot_request) {
+  EXPECT_EQ(failure_of(fetch_ics(GetParam().url)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fetch_ics_url,
+    testing::Values(UrlFailureCase{"webcal://Example.com/vagter.ics", "builder error for url (webcal://Example.com/vagter.ics)"},
+                    UrlFailureCase{"webcal://anna:pw@example.com/v.ics", "builder error for url (webcal://example.com/v.ics)"},
+                    UrlFailureCase{"example.com/feed.ics", "builder error"},
+                    UrlFailureCase{"", "builder error"},
+                    UrlFailureCase{"http://", "builder error"},
+                    UrlFailureCase{"http://exa mple.com/", "builder error"},
+                    UrlFailureCase{"mailto:vagt@example.com", "builder error for url (mailto:vagt@example.com)"},
+                    UrlFailureCase{"file:///tmp/vagter.ics", "builder error for url (file:///tmp/vagter.ics)"}));
+
+TEST_F(fetch_ics_call, connection_refused_names_the_url_without_credentials) {
+  const auto port = std::to_string(closed_port());
+  EXPECT_EQ(failure_of(fetch_ics("  HTTP://anna:hemmelig@127.0.0.1:" + port + "\n")),
+            "error sending request for url (http://127.0.0.1:" + port + "/)");
+}
+
+struct RawCase {
+  std::string name;
+  std::string answer;  // bytes the server sends after the request head, then it closes
+  bool names_url;      // whether the failure text carries the URL suffix
+  std::string text;
+};
+
+class fetch_ics_raw : public fetch_ics_call, public testing::WithParamInterface<RawCase> {};
+
+TEST_P(fetch_ics_raw, tells_a_broken_head_from_a_broken_body) {
+  const auto& param = GetParam();
+  RawTcpServer server([&](int fd, const std::atomic<bool>&) {
+    RawTcpServer::read_request_head(fd);
+    RawTcpServer::send_all(fd, param.answer);
+    ::shutdown(fd, SHUT_RDWR);
+  });
+  const auto expected = param.names_url ? param.text + " for url (" + server.url("/x") + ")" : param.text;
+  EXPECT_EQ(failure_of(fetch_ics(server.url("/x"))), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fetch_ics_raw,
+    testing::Values(RawCase{"no_answer", "", true, "error sending request"},
+                    RawCase{"half_a_head", "HTTP/1.1 200 OK\r\nContent-Len", true, "error sending request"},
+                    RawCase{"half_a_404_head", "HTTP/1.1 404 Not Fo", true, "error sending request"},
+                    RawCase{"not_http", "SSH-2.0-OpenSSH\r\n", true, "error sending request"},
+                    RawCase{"short_body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nBEGIN:", false,
+                            "error decoding response body"},
+                    RawCase{"broken_chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false,
+                            "error decoding response body"}),
+    [](const testing::TestParamInfo<RawCase>& c) { return c.param.name; });
+
+TEST_F(fetch_ics_call, silent_server_does_not_hold_up_another_download) {
+  RawTcpServer silent([](int fd, const std::atomic<bool>& stopping) {
+    RawTcpServer::read_request_head(fd);
+    while (!stopping) std::this_thread::sleep_for(5ms);
+  });
+  LocalServer answering;
+  answering.server().Get("/feed.ics", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("svar", "text/calendar");
+  });
+  answering.start();
+
+  auto waiting = std::async(std::launch::async, [&] { return fetch_ics(silent.url("/feed.ics")); });
+  while (silent.accepted() == 0) std::this_thread::sleep_for(1ms);
+
+  EXPECT_EQ(body_of(fetch_ics(answering.url("/feed.ics"))), "svar");
+  EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout) << "the silent call gave up by itself";
+
+  silent.stop();  // closing the connection is the only thing that ends the waiting call
+  EXPECT_EQ(failure_of(waiting.get()), "error sending request for url (" + silent.url("/feed.ics") + ")");
+}
+
+// ---------------------------------------------------------------- TLS
+
+class TestCertificates {
+ public:
+  TestCertificates() {
+    m_dir = std::filesystem::temp_directory_path() /
+            ("lindvor-fetch-ca-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(m_dir);
+    std::ofstream(m_dir / "ext.cnf") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
+    const std::string d = m_dir.string();
+    const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+    const std::string commands =
+        "cd '" + d + "' && openssl req -x509" + ec + " -keyout ca.key -out ca.crt -days 2 -subj '/CN=Lindvor Test CA'" +
+        " && openssl req" + ec + " -keyout server.key -out server.csr -subj '/CN=127.0.0.1'" +
+        " && openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -out server.crt" +
+        " -days 2 -extfile ext.cnf";
+    m_ok = std::system((commands + " >/dev/null 2>&1").c_str()) == 0;
+  }
+  ~TestCertificates() { std::filesystem::remove_all(m_dir); }
+  TestCertificates(const TestCertificates&) = delete;
+  TestCertificates& operator=(const TestCertificates&) = delete;
+
+  [[nodiscard]] bool ok() const { return m_ok; }
+  [[nodiscard]] std::string path(const char* name) const { return (m_dir / name).string(); }
+  [[nodiscard]] std::string ca_pem() const {
+    std::ifstream in(m_dir / "ca.crt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  std::filesystem::path m_dir;
+  bool m_ok = false;
+};
+
+TEST_F(fetch_ics_call, https_trusts_the_given_roots_only) {
+  const TestCertificates certificates;
+  ASSERT_TRUE(certificates.ok()) << "openssl could not make the test CA";
+  LocalServer server(std::make_unique<httplib::SSLServer>(certificates.path("server.crt").c_str(),
+                                                          certificates.path("server.key").c_str()),
+                     "https");
+  server.server().Get("/feed.ics", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("sikker", "text/calendar");
+  });
+  server.start();
+
+  EXPECT_EQ(body_of(fetch_ics(server.url("/feed.ics"), {.ca_bundle_pem = certificates.ca_pem()})), "sikker");
+  EXPECT_EQ(failure_of(fetch_ics(server.url("/feed.ics"))),
+            "error sending request for url (" + server.url("/feed.ics") + ")");
+  // The certificate names 127.0.0.1 only.
+  const auto by_name = "https://localhost:" + std::to_string(server.port()) + "/feed.ics";
+  EXPECT_EQ(failure_of(fetch_ics(by_name, {.ca_bundle_pem = certificates.ca_pem()})),
+            "error sending request for url (" + by_name + ")");
+}
+
+// ---------------------------------------------------------------- proxies
+
+// Answers absolute-form requests the way a forward proxy would, and notes their targets.
+class ForwardProxy {
+ public:
+  ForwardProxy() {
+    m_server.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+      const std::lock_guard lock(m_mutex);
+      m_targets.push_back(request.target);
+      response.set_content("via proxy", "text/calendar");
+    });
+    m_server.start();
+  }
+  [[nodiscard]] std::string address() const { return "http://127.0.0.1:" + std::to_string(m_server.port()); }
+  [[nodiscard]] std::vector<std::string> targets() {
+    const std::lock_guard lock(m_mutex);
+    return m_targets;
+  }
+
+ private:
+  LocalServer m_server;
+  std::mutex m_mutex;
+  std::vector<std::string> m_targets;
+};
+
+class fetch_ics_proxy : public fetch_ics_call {
+ protected:
+  void SetUp() override {
+    fetch_ics_call::SetUp();
+    origin.server().Get("/feed.ics", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("direct", "text/calendar");
+    });
+    origin.start();
+  }
+  ForwardProxy proxy;
+  LocalServer origin;
+  const std::string dead = "http://127.0.0.1:" + std::to_string(closed_port());
+};
+
+TEST_F(fetch_ics_proxy, sends_http_through_the_proxy_with_the_host_in_ascii) {
+  environment.set("HTTP_PROXY", proxy.address());
+  EXPECT_EQ(body_of(fetch_ics("http://B\xC3\xBC" "cher.example/vagter.ics")), "via proxy");
+  EXPECT_EQ(proxy.targets(), std::vector<std::string>{"http://xn--bcher-kva.example/vagter.ics"});
+}
+
+struct ProxyCase {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> variables;  // "<proxy>" and "<dead>" are replaced
+  bool through_proxy;
+};
+
+class fetch_ics_proxy_choice : public fetch_ics_proxy, public testing::WithParamInterface<ProxyCase> {};
+
+TEST_P(fetch_ics_proxy_choice, picks_the_proxy_from_the_environment) {
+  for (auto [name, value] : GetParam().variables) {
+    if (value == "<proxy>") value = proxy.address();
+    if (value == "<dead>") value = dead;
+    environment.set(name, value);
+  }
+  EXPECT_EQ(body_of(fetch_ics(origin.url("/feed.ics"))), GetParam().through_proxy ? "via proxy" : "direct");
+  EXPECT_EQ(proxy.targets().size(), GetParam().through_proxy ? 1U : 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fetch_ics_proxy_choice,
+    testing::Values(
+        ProxyCase{"upper_case", {{"HTTP_PROXY", "<proxy>"}}, true},
+        ProxyCase{"lower_case_when_upper_unset", {{"http_proxy", "<proxy>"}}, true},
+        ProxyCase{"upper_case_wins", {{"HTTP_PROXY", "<proxy>"}, {"http_proxy", "<dead>"}}, true},
+        ProxyCase{"all_proxy_as_fallback", {{"ALL_PROXY", "<proxy>"}}, true},
+        ProxyCase{"https_proxy_not_for_http", {{"HTTPS_PROXY", "<dead>"}}, false},
+        ProxyCase{"no_proxy_bypasses", {{"HTTP_PROXY", "<dead>"}, {"NO_PROXY", "example.com,127.0.0.1"}}, false},
+        ProxyCase{"lower_no_proxy_bypasses", {{"HTTP_PROXY", "<dead>"}, {"no_proxy", "127.0.0.1"}}, false},
+        ProxyCase{"none_under_request_method", {{"HTTP_PROXY", "<dead>"}, {"REQUEST_METHOD", "GET"}}, false}),
+    [](const testing::TestParamInfo<ProxyCase>& c) { return c.param.name; });
+
+}  // namespace
+}  // namespace lindvor::host

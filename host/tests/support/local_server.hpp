@@ -1,0 +1,146 @@
+#pragma once
+// Real servers on 127.0.0.1 for download tests: a cpp-httplib HTTP(S) server and a bare
+// TCP server for answers no well-behaved HTTP server gives. Never any other address.
+
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lindvor::test {
+
+// Register routes on server() first, then start(); stops and joins on destruction.
+class LocalServer {
+ public:
+  explicit LocalServer(std::unique_ptr<httplib::Server> server = std::make_unique<httplib::Server>(),
+                       std::string scheme = "http")
+      : m_server(std::move(server)), m_scheme(std::move(scheme)) {}
+  ~LocalServer() { stop(); }
+  LocalServer(const LocalServer&) = delete;
+  LocalServer& operator=(const LocalServer&) = delete;
+
+  httplib::Server& server() { return *m_server; }
+
+  void start() {
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (m_port <= 0) throw std::runtime_error("test server cannot bind");
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    while (!m_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  void stop() {
+    m_server->stop();
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+  [[nodiscard]] int port() const { return m_port; }
+  [[nodiscard]] std::string url(const std::string& path) const {
+    return m_scheme + "://127.0.0.1:" + std::to_string(m_port) + path;
+  }
+
+ private:
+  std::unique_ptr<httplib::Server> m_server;
+  std::string m_scheme;
+  int m_port = 0;
+  std::thread m_thread;
+};
+
+// Each accepted connection runs `handler(fd, stopping)` on its own thread. stop() wakes
+// handlers that wait (their sockets are shut down) and joins them.
+class RawTcpServer {
+ public:
+  using Handler = std::function<void(int fd, const std::atomic<bool>& stopping)>;
+
+  explicit RawTcpServer(Handler handler) : m_handler(std::move(handler)) {
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(m_listener, 8) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      throw std::runtime_error("raw test server cannot listen");
+    }
+    m_port = ntohs(address.sin_port);
+    m_acceptor = std::thread([this] { accept_loop(); });
+  }
+  ~RawTcpServer() { stop(); }
+  RawTcpServer(const RawTcpServer&) = delete;
+  RawTcpServer& operator=(const RawTcpServer&) = delete;
+
+  [[nodiscard]] int port() const { return m_port; }
+  [[nodiscard]] int accepted() const { return m_accepted.load(); }
+  [[nodiscard]] std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+  }
+
+  void stop() {
+    if (m_stopping.exchange(true)) return;
+    m_acceptor.join();
+    {
+      const std::lock_guard lock(m_mutex);
+      for (const int fd : m_connections) ::shutdown(fd, SHUT_RDWR);
+    }
+    for (auto& worker : m_workers) worker.join();
+    for (const int fd : m_connections) ::close(fd);
+    ::close(m_listener);
+  }
+
+  // Reads until the blank line that ends a request head (or the peer goes away).
+  static void read_request_head(int fd) {
+    std::string seen;
+    char chunk[1024];
+    while (seen.find("\r\n\r\n") == std::string::npos) {
+      const auto n = ::recv(fd, chunk, sizeof chunk, 0);
+      if (n <= 0) return;
+      seen.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+  static void send_all(int fd, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      const auto n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+
+ private:
+  void accept_loop() {
+    while (!m_stopping) {
+      pollfd waiting{m_listener, POLLIN, 0};
+      if (::poll(&waiting, 1, 20) <= 0) continue;
+      const int fd = ::accept(m_listener, nullptr, nullptr);
+      if (fd < 0) continue;
+      const std::lock_guard lock(m_mutex);
+      m_connections.push_back(fd);
+      ++m_accepted;
+      m_workers.emplace_back([this, fd] { m_handler(fd, m_stopping); });
+    }
+  }
+
+  Handler m_handler;
+  int m_listener = -1;
+  int m_port = 0;
+  std::atomic<bool> m_stopping{false};
+  std::atomic<int> m_accepted{0};
+  std::mutex m_mutex;
+  std::vector<int> m_connections;
+  std::vector<std::thread> m_workers;
+  std::thread m_acceptor;
+};
+
+}  // namespace lindvor::test
