@@ -1,23 +1,36 @@
 // Reading a Karvolt iCalendar feed into shifts: the small subset of the format
 // the roster needs, read leniently, since real feeds come from many producers.
 
-import { classifyShift } from './classify';
+import { shiftClassifier } from './classify';
 import { clockToMinutes, nextDay } from './dates';
+import { getState } from './store';
 import type { RosterEvent } from './types';
 import { trimWhiteSpace, WHITE_SPACE } from './values';
+
+/** The text's lines; CR LF, lone CR and lone LF each end one line. */
+function physicalLines(text: string): string[] {
+  if (!text.includes('\r')) return text.split('\n');
+  const lines: string[] = [];
+  for (const piece of text.split('\r\n')) {
+    if (piece.includes('\r') || piece.includes('\n')) lines.push(...piece.split(/\r|\n/));
+    else lines.push(piece);
+  }
+  return lines;
+}
 
 /** Logical lines: each continuation line loses its one leading blank or tab. */
 export function unfoldLines(text: string): string[] {
   const lines: string[] = [];
-  for (const piece of text.split(/\r\n|\r|\n/)) {
-    const continues = piece.startsWith(' ') || piece.startsWith('\t');
-    if (continues && lines.length > 0) lines[lines.length - 1] += piece.slice(1);
+  for (const piece of physicalLines(text)) {
+    const first = piece.charCodeAt(0);
+    if ((first === 0x20 || first === 0x09) && lines.length > 0) lines[lines.length - 1] += piece.slice(1);
     else lines.push(piece);
   }
   return lines;
 }
 
 export function unescapeText(value: string): string {
+  if (!value.includes('\\')) return value;
   return value
     .replace(/\\n/gi, '\n')
     .replace(/\\,/g, ',')
@@ -103,10 +116,9 @@ interface PropertyLine {
 /** The colon that ends the name part; a quoted parameter value may hold colons. */
 function nameEnd(line: string): number {
   const colon = line.indexOf(':');
-  const quote = line.indexOf('"');
-  if (quote < 0 || quote > colon) return colon;
+  if (colon < 0 || line.lastIndexOf('"', colon) < 0) return colon;
   let quoted = false;
-  for (let i = quote; i < line.length; i += 1) {
+  for (let i = 0; i < line.length; i += 1) {
     if (line[i] === '"') quoted = !quoted;
     else if (line[i] === ':' && !quoted) return i;
   }
@@ -140,12 +152,18 @@ function isComplete(draft: ShiftDraft): draft is RosterEvent {
   return Boolean(draft.uid) && Boolean(draft.dtstart) && Boolean(draft.dtend);
 }
 
-function finishShift(draft: RosterEvent): RosterEvent {
+function finishShift(draft: RosterEvent, classify: (shift: RosterEvent) => void): RosterEvent {
   const shift = { ...draft };
   parseDescription(shift);
   retimeShift(shift);
-  classifyShift(shift);
+  classify(shift);
   return shift;
+}
+
+/** Most lines need no trim; only then is the white-space class consulted. */
+function isEdgeSpace(line: string, index: number): boolean {
+  const code = line.charCodeAt(index);
+  return (code <= 0x20 || code >= 0xa0) && WHITE_SPACE.test(line.charAt(index));
 }
 
 const isNestedBoundary = (property: PropertyLine, boundary: 'BEGIN' | 'END'): boolean =>
@@ -159,8 +177,10 @@ export function parseCalendar(text: string): RosterEvent[] {
   // Components inside an entry (reminders above all) carry their own DESCRIPTION
   // and SUMMARY; reading those into the shift would overwrite its own texts.
   let nested = 0;
+  // Keywords are prepared once per feed, with the functions as they are now.
+  const classify = shiftClassifier(getState().functions);
   for (const rawLine of unfoldLines(text)) {
-    const line = trimWhiteSpace(rawLine);
+    const line = isEdgeSpace(rawLine, 0) || isEdgeSpace(rawLine, rawLine.length - 1) ? trimWhiteSpace(rawLine) : rawLine;
     if (line === 'BEGIN:VEVENT') {
       inside = true;
       draft = {};
@@ -169,7 +189,7 @@ export function parseCalendar(text: string): RosterEvent[] {
       inside = false;
       nested = 0;
       // The draft stays until the next BEGIN, so a repeated END finishes it again.
-      if (isComplete(draft)) shifts.push(finishShift(draft));
+      if (isComplete(draft)) shifts.push(finishShift(draft, classify));
     } else if (inside) {
       const property = readProperty(line);
       if (!property) continue;

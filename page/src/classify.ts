@@ -39,52 +39,69 @@ const EXACT_WITHOUT_BLANKS = 90_000;
 const CONTAINED = 50_000;
 const CONTAINED_WITHOUT_BLANKS = 40_000;
 
-/** The keyword's score against the shift's texts, or undefined when it does not match. */
-export function keywordScore(keyword: string, texts: MatchTexts): number | undefined {
-  const lower = keyword.toLowerCase();
-  const blankFree = removeWhiteSpace(lower);
-  // Length in UTF-16 units, as written: a character outside the BMP counts as two.
-  const length = keyword.length;
-  if (texts.text === lower) return EXACT + length;
-  if (texts.blankFree === blankFree) return EXACT_WITHOUT_BLANKS + length;
-  if (texts.text.includes(lower)) return CONTAINED + length;
-  if (texts.blankFree.includes(blankFree)) return CONTAINED_WITHOUT_BLANKS + length;
-  return undefined;
-}
-
-interface Candidate {
-  fn: RosterFunction;
-  score: number;
+export interface Keyword {
+  lower: string;
+  blankFree: string;
+  /** UTF-16 units as written: a character outside the BMP counts as two. */
   length: number;
 }
 
-/** The best-matching function; on a tie the earlier function and keyword stay. */
-export function bestFunction(
-  shift: Pick<RosterEvent, 'summary' | 'description' | 'location'>,
-  functions: readonly RosterFunction[],
-): RosterFunction | undefined {
-  const texts = matchTexts(shift);
-  let best: Candidate | undefined;
-  for (const fn of functions) {
-    for (const keyword of splitKeywords(fn.keywords)) {
-      const score = keywordScore(keyword, texts);
-      if (score === undefined) continue;
-      const length = keyword.length;
-      if (!best || score > best.score || (score === best.score && length > best.length)) {
-        best = { fn, score, length };
-      }
-    }
-  }
-  return best?.fn;
+export function prepareKeyword(keyword: string): Keyword {
+  const lower = keyword.toLowerCase();
+  return { lower, blankFree: removeWhiteSpace(lower), length: keyword.length };
 }
 
-/** Classifies a shift being imported, in place, with the functions of this moment. */
+/** The keyword's score against the shift's texts, or undefined when it does not match. */
+export function keywordScore(keyword: Keyword, texts: MatchTexts): number | undefined {
+  if (texts.text === keyword.lower) return EXACT + keyword.length;
+  if (texts.blankFree === keyword.blankFree) return EXACT_WITHOUT_BLANKS + keyword.length;
+  if (texts.text.includes(keyword.lower)) return CONTAINED + keyword.length;
+  if (texts.blankFree.includes(keyword.blankFree)) return CONTAINED_WITHOUT_BLANKS + keyword.length;
+  return undefined;
+}
+
+interface FunctionKeyword extends Keyword {
+  fn: RosterFunction;
+}
+
+type Shift = Pick<RosterEvent, 'summary' | 'description' | 'location'>;
+
+/** Finds the best-matching function; on a tie the earlier function and keyword stay. */
+export function functionMatcher(functions: readonly RosterFunction[]): (shift: Shift) => RosterFunction | undefined {
+  const keywords: FunctionKeyword[] = functions.flatMap((fn) =>
+    splitKeywords(fn.keywords).map((keyword) => ({ fn, ...prepareKeyword(keyword) })),
+  );
+  return (shift) => {
+    const texts = matchTexts(shift);
+    let best: FunctionKeyword | undefined;
+    let bestScore = 0;
+    for (const keyword of keywords) {
+      const score = keywordScore(keyword, texts);
+      if (score === undefined) continue;
+      if (!best || score > bestScore || (score === bestScore && keyword.length > best.length)) {
+        best = keyword;
+        bestScore = score;
+      }
+    }
+    return best?.fn;
+  };
+}
+
+/** Classifies shifts in place: sets the function, and its location when it has one. */
+export function shiftClassifier(functions: readonly RosterFunction[]): (shift: RosterEvent) => void {
+  const bestFunction = functionMatcher(functions);
+  return (shift) => {
+    const fn = bestFunction(shift);
+    if (!fn) return;
+    shift.functionId = fn.id;
+    const location = toText(fn.location);
+    if (location !== '') shift.location = location;
+  };
+}
+
+/** Classifies one shift being imported with the functions of this moment. */
 export function classifyShift(shift: RosterEvent): void {
-  const fn = bestFunction(shift, getState().functions);
-  if (!fn) return;
-  shift.functionId = fn.id;
-  const location = toText(fn.location);
-  if (location !== '') shift.location = location;
+  shiftClassifier(getState().functions)(shift);
 }
 
 export interface ShiftFunctionPatch {

@@ -1,11 +1,12 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
-  bestFunction,
   classifyShift,
+  functionMatcher,
   keywordScore,
   manualChoice,
   matchTexts,
   normalizeMatchText,
+  prepareKeyword,
   setShiftFunction,
   splitKeywords,
 } from '../src/classify';
@@ -73,15 +74,18 @@ describe('keywordScore', () => {
     ['length in UTF-16 units', 'vagt😀', { summary: 'Vagt😀' }, 100_006],
     ['no-break space as a blank', 'dag vagt', { summary: 'Dag&nbsp;vagt' }, 100_008],
   ])('%s', (_tier, keyword, shift, score) => {
-    expect(keywordScore(keyword, matchTexts(shift))).toBe(score);
+    expect(keywordScore(prepareKeyword(keyword), matchTexts(shift))).toBe(score);
   });
 
   it('gives no score to a keyword that is not found', () => {
-    expect(keywordScore('nat', matchTexts({ summary: 'Dagvagt' }))).toBeUndefined();
+    expect(keywordScore(prepareKeyword('nat'), matchTexts({ summary: 'Dagvagt' }))).toBeUndefined();
   });
 });
 
-describe('bestFunction', () => {
+describe('functionMatcher', () => {
+  const bestFunction = (shift: Parameters<ReturnType<typeof functionMatcher>>[0], functions: Parameters<typeof functionMatcher>[0]) =>
+    functionMatcher(functions)(shift);
+
   const [dagvagt, aftenvagt, nattevagt] = defaultFunctions();
   const defaults = [dagvagt, aftenvagt, nattevagt];
 
