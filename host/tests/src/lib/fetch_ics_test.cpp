@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "src/lib/ca_bundle.hpp"
 #include "tests/support/local_server.hpp"
 
 namespace lindvor::host {
@@ -387,6 +388,10 @@ TEST_F(fetch_ics_call, https_trusts_the_given_roots_only) {
   server.start();
 
   EXPECT_EQ(body_of(fetch_ics(server.url("/feed.ics"), {.ca_bundle_pem = certificates.ca_pem()})), "sikker");
+  // The compiled-in bundle loads as PEM: with the test CA added to it, the download succeeds.
+  const auto built_in_and_test = std::string(compiled_in_ca_bundle()) + certificates.ca_pem();
+  EXPECT_EQ(body_of(fetch_ics(server.url("/feed.ics"), {.ca_bundle_pem = built_in_and_test})), "sikker");
+  EXPECT_GT(compiled_in_ca_bundle().size(), 100'000U);
   EXPECT_EQ(failure_of(fetch_ics(server.url("/feed.ics"))),
             "error sending request for url (" + server.url("/feed.ics") + ")");
   // The certificate names 127.0.0.1 only.
