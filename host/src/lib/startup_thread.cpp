@@ -40,7 +40,8 @@ void* run_job(void* data) {
 shell::AppContext build_on_startup_thread(std::function<shell::AppContext()> build, ThreadStarter start) {
   pthread_attr_t attr;
   if (const int code = pthread_attr_init(&attr); code != 0) fail_to_create(code);
-  const std::unique_ptr<pthread_attr_t, decltype(&pthread_attr_destroy)> attr_guard(&attr, &pthread_attr_destroy);
+  const auto destroy_attr = [](pthread_attr_t* a) { pthread_attr_destroy(a); };
+  const std::unique_ptr<pthread_attr_t, decltype(destroy_attr)> attr_guard(&attr, destroy_attr);
   if (const int code = pthread_attr_setstacksize(&attr, startup_stack_size); code != 0) fail_to_create(code);
 
   Job job{std::move(build), std::nullopt};

@@ -1,0 +1,110 @@
+#include "shell/core/bridge_transport.hpp"
+
+#include <gtest/gtest.h>
+
+namespace lindvor::shell {
+namespace {
+
+const std::string key(64, 'a');
+
+TransportRequest call_to(std::string url, std::map<std::string, std::string> headers, std::string body,
+                         std::string page_url = "lindvor://localhost/") {
+  static std::vector<std::string> keep;  // string_views in the request point here
+  keep.push_back(std::move(url));
+  const std::string_view url_view = keep.back();
+  keep.push_back(std::move(page_url));
+  return {url_view, keep.back(), std::move(headers), Bytes(body.begin(), body.end())};
+}
+
+std::map<std::string, std::string> keyed(std::map<std::string, std::string> headers = {}) {
+  headers.emplace("lindvor-invoke-key", key);
+  return headers;
+}
+
+TEST(bridge_transport, drops_calls_without_the_launch_key) {
+  const char* url = "lindvor://localhost/__lindvor/invoke/fetch_ics";
+  EXPECT_TRUE(std::holds_alternative<DroppedCall>(decode_invoke(call_to(url, {}, "{}"), key)));
+  EXPECT_TRUE(std::holds_alternative<DroppedCall>(
+      decode_invoke(call_to(url, {{"lindvor-invoke-key", std::string(64, 'b')}}, "{}"), key)));
+  EXPECT_TRUE(std::holds_alternative<DroppedCall>(
+      decode_invoke(call_to(url, {{"lindvor-invoke-key", key + "a"}}, "{}"), key)));
+  EXPECT_TRUE(std::holds_alternative<DroppedCall>(
+      decode_invoke(call_to(url, {{"lindvor-invoke-key", ""}}, "{}"), "")));
+}
+
+TEST(bridge_transport, decodes_command_json_body_and_headers) {
+  auto decoded = decode_invoke(
+      call_to("lindvor://localhost/__lindvor/invoke/plugin%3Adialog%7Cmessage",
+              keyed({{"content-type", "application/json"}, {"path", "%2Ftmp%2Fa"}}), R"({"message":"Hej"})"),
+      key);
+  const auto& request = std::get<InvokeRequest>(decoded);
+  EXPECT_EQ(request.command, "plugin:dialog|message");
+  EXPECT_EQ(std::get<nlohmann::json>(request.body), (nlohmann::json{{"message", "Hej"}}));
+  EXPECT_EQ(request.headers, (std::map<std::string, std::string>{{"path", "%2Ftmp%2Fa"}}));
+  EXPECT_EQ(request.origin.kind, OriginKind::local);
+}
+
+TEST(bridge_transport, keeps_raw_bytes_as_bytes) {
+  auto decoded = decode_invoke(call_to("lindvor://localhost/__lindvor/invoke/plugin%3Afs%7Cwrite_text_file",
+                                       keyed({{"content-type", "application/octet-stream"}}), "\xFF{not json"),
+                               key);
+  const auto& request = std::get<InvokeRequest>(decoded);
+  EXPECT_EQ(std::get<Bytes>(request.body), (Bytes{0xFF, '{', 'n', 'o', 't', ' ', 'j', 's', 'o', 'n'}));
+}
+
+TEST(bridge_transport, remote_page_is_a_remote_origin) {
+  auto decoded = decode_invoke(call_to("lindvor://localhost/__lindvor/invoke/fetch_ics",
+                                       keyed({{"content-type", "application/json"}}), "{}",
+                                       "https://lindvor.localhost.example/"),
+                               key);
+  const auto& request = std::get<InvokeRequest>(decoded);
+  EXPECT_EQ(request.origin.kind, OriginKind::remote);
+  EXPECT_EQ(request.origin.url, "https://lindvor.localhost.example/");
+}
+
+TEST(bridge_transport, unreadable_calls_answer_an_error) {
+  auto bad_json = decode_invoke(call_to("lindvor://localhost/__lindvor/invoke/fetch_ics",
+                                        keyed({{"content-type", "application/json"}}), "{\"url\":"),
+                                key);
+  EXPECT_EQ(std::get<InvokeError>(bad_json).text, "invalid JSON in invoke body");
+  auto bad_path = decode_invoke(call_to("lindvor://localhost/index.html", keyed(), "{}"), key);
+  EXPECT_EQ(std::get<InvokeError>(bad_path).text, "unexpected invoke path");
+}
+
+TEST(bridge_transport, empty_json_body_is_null) {
+  auto decoded = decode_invoke(call_to("lindvor://localhost/__lindvor/invoke/x",
+                                       keyed({{"content-type", "application/json"}}), ""),
+                               key);
+  EXPECT_TRUE(std::get<nlohmann::json>(std::get<InvokeRequest>(decoded).body).is_null());
+}
+
+TEST(bridge_transport, encodes_each_answer_form) {
+  const auto json = encode_answer(nlohmann::json("/tmp/a b.ics"));
+  EXPECT_EQ(json.status, 200);
+  EXPECT_EQ(json.content_type, "application/json");
+  EXPECT_EQ(std::string(json.body.begin(), json.body.end()), "\"/tmp/a b.ics\"");
+
+  const auto bytes = encode_answer(Bytes{0, 1, 255});
+  EXPECT_EQ(bytes.status, 200);
+  EXPECT_EQ(bytes.content_type, "application/octet-stream");
+  EXPECT_EQ(bytes.body, (Bytes{0, 1, 255}));
+
+  const auto error = encode_answer(InvokeError{"Command nope not found"});
+  EXPECT_EQ(error.status, 400);
+  EXPECT_EQ(std::string(error.body.begin(), error.body.end()), "Command nope not found");
+}
+
+TEST(bridge_transport, json_answer_with_invalid_utf8_does_not_throw) {
+  const auto answer = encode_answer(nlohmann::json(std::string("a\xFF")));
+  EXPECT_EQ(std::string(answer.body.begin(), answer.body.end()), "\"a\xEF\xBF\xBD\"");
+}
+
+TEST(bridge_transport, start_script_carries_the_key_then_the_set_scripts) {
+  const std::string script = bridge_start_script(key, "window.setScript = 1;");
+  EXPECT_NE(script.find('"' + key + '"'), std::string::npos);
+  EXPECT_NE(script.find("\"lindvor://localhost/__lindvor/invoke/\""), std::string::npos);
+  EXPECT_LT(script.find("__lindvorBridge"), script.find("window.setScript = 1;"));
+}
+
+}  // namespace
+}  // namespace lindvor::shell
