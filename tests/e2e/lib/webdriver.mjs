@@ -1,0 +1,164 @@
+// A tiny WebDriver client for WebKitWebDriver driving the app's test build.
+// Each app runs with a profile: a temporary HOME/XDG tree, kept across restarts.
+
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+const repo = resolve(import.meta.dirname ?? new URL('.', import.meta.url).pathname, '../../..');
+export const e2eBinary = process.env.LINDVOR_E2E_BINARY ?? join(repo, 'build/host/src/tarvesk-lindvor-e2e');
+export const productBinary = process.env.LINDVOR_BINARY ?? join(repo, 'build/host/src/tarvesk-lindvor');
+
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+/** A fresh HOME and XDG tree; `env` is what the app is started with. */
+export function newProfile() {
+  const root = mkdtempSync(join(tmpdir(), 'lindvor-e2e-'));
+  const dirs = { HOME: 'home', XDG_DATA_HOME: 'data', XDG_CACHE_HOME: 'cache', XDG_CONFIG_HOME: 'config', XDG_RUNTIME_DIR: 'runtime' };
+  const env = { ...process.env, GSETTINGS_BACKEND: 'memory', WEBKIT_DISABLE_DMABUF_RENDERER: '1', NO_AT_BRIDGE: '1' };
+  for (const [name, dir] of Object.entries(dirs)) {
+    env[name] = join(root, dir);
+    mkdirSync(env[name], { recursive: true, mode: 0o700 });
+  }
+  return { root, env, remove: () => rmSync(root, { recursive: true, force: true }) };
+}
+
+export function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+async function waitForDriver(base, driver) {
+  for (let i = 0; i < 100; i++) {
+    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${driver.exitCode}`);
+    try {
+      const res = await fetch(`${base}/status`);
+      if (res.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+async function command(base, method, path, body) {
+  const res = await fetch(`${base}${path}`, {
+    method,
+    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const answer = await res.json();
+  if (!res.ok) throw new Error(`${method} ${path}: ${answer.value?.error}: ${answer.value?.message}`);
+  return answer.value;
+}
+
+/** One app process under WebDriver. */
+export class AppSession {
+  constructor(profile, driver, base, id) {
+    this.profile = profile;
+    this.driver = driver;
+    this.base = base;
+    this.id = id;
+  }
+
+  static async start(profile = newProfile()) {
+    const port = await freePort();
+    const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+      env: profile.env,
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    driver.stderr.on('data', (chunk) => process.stderr.write(chunk));
+    const base = `http://127.0.0.1:${port}`;
+    try {
+      await waitForDriver(base, driver);
+      const session = await command(base, 'POST', '/session', {
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: e2eBinary, args: [] } } },
+      });
+      const app = new AppSession(profile, driver, base, session.sessionId);
+      await app.waitFor(() => app.execute('return document.readyState === "complete" && !!document.querySelector("#app > *")'));
+      return app;
+    } catch (error) {
+      driver.kill();
+      throw error;
+    }
+  }
+
+  /** Quits this process and starts the app again on the same profile. */
+  async restart() {
+    await this.quit();
+    return AppSession.start(this.profile);
+  }
+
+  call(method, path, body) {
+    return command(this.base, method, `/session/${this.id}${path}`, body);
+  }
+
+  async find(css) {
+    return (await this.call('POST', '/element', { using: 'css selector', value: css }))[ELEMENT];
+  }
+
+  async findAll(css) {
+    return (await this.call('POST', '/elements', { using: 'css selector', value: css })).map((e) => e[ELEMENT]);
+  }
+
+  async click(css) {
+    await this.call('POST', `/element/${await this.find(css)}/click`, {});
+  }
+
+  async type(css, text) {
+    await this.call('POST', `/element/${await this.find(css)}/value`, { text });
+  }
+
+  async text(css) {
+    return this.call('GET', `/element/${await this.find(css)}/text`);
+  }
+
+  execute(script, args = []) {
+    return this.call('POST', '/execute/sync', { script, args });
+  }
+
+  /** `script` ends by calling arguments[arguments.length - 1] with its result. */
+  executeAsync(script, args = []) {
+    return this.call('POST', '/execute/async', { script, args });
+  }
+
+  /** PNG bytes of the page. */
+  async screenshot() {
+    return Buffer.from(await this.call('GET', '/screenshot'), 'base64');
+  }
+
+  async waitFor(check, { timeout = 10000, interval = 100 } = {}) {
+    const end = Date.now() + timeout;
+    let last;
+    while (Date.now() < end) {
+      try {
+        last = await check();
+        if (last) return last;
+      } catch (error) {
+        last = error;
+      }
+      await sleep(interval);
+    }
+    throw new Error(`timed out waiting; last result: ${last}`);
+  }
+
+  async quit() {
+    try {
+      await this.call('DELETE', '');
+    } finally {
+      this.driver.kill();
+      await new Promise((done) => (this.driver.exitCode !== null ? done() : this.driver.once('exit', done)));
+    }
+  }
+}

@@ -1,0 +1,19 @@
+// X11 helpers for the app started without WebDriver (xdotool and a close request).
+
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+import { join } from 'node:path';
+
+const run = promisify(execFile);
+const here = import.meta.dirname ?? new URL('.', import.meta.url).pathname;
+
+/** The X window id of the first visible window with this exact title. */
+export async function waitForWindow(title, timeoutSeconds = 20) {
+  const { stdout } = await run('timeout', [String(timeoutSeconds), 'xdotool', 'search', '--sync', '--onlyvisible', '--name', `^${title}$`]);
+  return stdout.trim().split('\n')[0];
+}
+
+/** Asks the window to close, as a window manager's close button does. */
+export async function requestClose(windowId) {
+  await run('/usr/bin/python3', [join(here, 'close_window.py'), windowId]);
+}
