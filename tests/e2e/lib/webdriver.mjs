@@ -18,7 +18,15 @@ const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 export function newProfile() {
   const root = mkdtempSync(join(tmpdir(), 'lindvor-e2e-'));
   const dirs = { HOME: 'home', XDG_DATA_HOME: 'data', XDG_CACHE_HOME: 'cache', XDG_CONFIG_HOME: 'config', XDG_RUNTIME_DIR: 'runtime' };
-  const env = { ...process.env, GSETTINGS_BACKEND: 'memory', WEBKIT_DISABLE_DMABUF_RENDERER: '1', NO_AT_BRIDGE: '1' };
+  const env = {
+    ...process.env,
+    GSETTINGS_BACKEND: 'memory',
+    WEBKIT_DISABLE_DMABUF_RENDERER: '1',
+    NO_AT_BRIDGE: '1',
+    // Test servers listen on loopback; never send them through a proxy.
+    no_proxy: '127.0.0.1,localhost',
+    NO_PROXY: '127.0.0.1,localhost',
+  };
   for (const [name, dir] of Object.entries(dirs)) {
     env[name] = join(root, dir);
     mkdirSync(env[name], { recursive: true, mode: 0o700 });
@@ -78,7 +86,11 @@ export class AppSession {
       env: profile.env,
       stdio: ['ignore', 'ignore', 'pipe'],
     });
-    driver.stderr.on('data', (chunk) => process.stderr.write(chunk));
+    const log = [];
+    driver.stderr.on('data', (chunk) => {
+      log.push(chunk);
+      process.stderr.write(chunk);
+    });
     const base = `http://127.0.0.1:${port}`;
     try {
       await waitForDriver(base, driver);
@@ -86,6 +98,7 @@ export class AppSession {
         capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: e2eBinary, args: [] } } },
       });
       const app = new AppSession(profile, driver, base, session.sessionId);
+      app.log = log;
       await app.waitFor(() => app.execute('return document.readyState === "complete" && !!document.querySelector("#app > *")'));
       return app;
     } catch (error) {
@@ -98,6 +111,23 @@ export class AppSession {
   async restart() {
     await this.quit();
     return AppSession.start(this.profile);
+  }
+
+  /** What the driver and the app wrote to standard error so far. */
+  stderr() {
+    return Buffer.concat(this.log).toString('utf8');
+  }
+
+  /** Calls the page's bridge; resolves to {value} or {error} (the rejection value). */
+  invoke(command, args, options) {
+    return this.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const [command, args, options] = arguments;
+       window.__lindvorBridge.invoke(command, args, options).then(
+         (value) => done({ value: value instanceof Uint8Array ? { bytes: [...value] } : value }),
+         (error) => done({ error: typeof error === 'string' ? error : 'not a text: ' + String(error) }));`,
+      [command, args, options],
+    );
   }
 
   call(method, path, body) {

@@ -1,0 +1,122 @@
+// The bridge in the real app: own commands over a real local server, refusals,
+// malformed calls, and the dialogs the page relies on.
+
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { after, before, describe, it } from 'node:test';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+
+import { AppSession } from './lib/webdriver.mjs';
+
+const TIMEOUT = 60_000;
+const run = promisify(execFile);
+const calendar = 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Nattevagt æøå\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n';
+
+async function windowsTitled(title) {
+  try {
+    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]);
+    return stdout.trim().split('\n').filter(Boolean);
+  } catch {
+    return [];  // xdotool exits 1 when nothing matches
+  }
+}
+
+describe('bridge', () => {
+  let app;
+  let server;
+  let feedUrl;
+
+  before(async () => {
+    server = createServer((req, res) => {
+      res.writeHead(200, { 'Content-Type': 'text/calendar; charset=utf-8' });
+      res.end(calendar);
+    });
+    await new Promise((done) => server.listen(0, '127.0.0.1', done));
+    feedUrl = `http://127.0.0.1:${server.address().port}/feed.ics`;
+    app = await AppSession.start();
+  });
+
+  after(async () => {
+    await app?.quit();
+    app?.profile.remove();
+    server?.close();
+  });
+
+  it('resolves fetch_ics with the local server body', { timeout: TIMEOUT }, async () => {
+    assert.deepEqual(await app.invoke('fetch_ics', { url: feedUrl }), { value: calendar });
+  });
+
+  it.each ??= undefined;
+
+  const refusals = [
+    ['unknown own command', 'fetch_ICS', {}, 'Command fetch_ICS not found'],
+    ['ungranted set command', 'plugin:dialog|ask', {}, 'Command plugin:dialog|ask not allowed by ACL'],
+    ['missing argument', 'fetch_ics', {}, 'invalid args `url` for command `fetch_ics`: command fetch_ics missing required key url'],
+    ['bytes where JSON is expected', 'fetch_ics', new Uint8Array([1, 2, 3]),
+      'invalid args `url` for command `fetch_ics`: command fetch_ics expected a value for key url but the IPC call used a bytes payload'],
+  ];
+  for (const [name, command, args, text] of refusals) {
+    it(`rejects ${name} with its error text`, { timeout: TIMEOUT }, async () => {
+      // Typed arrays do not survive WebDriver's JSON; rebuild them in the page.
+      const payload = args instanceof Uint8Array ? { __bytes: [...args] } : args;
+      const answer = await app.executeAsync(
+        `const done = arguments[arguments.length - 1];
+         const [command, payload] = arguments;
+         const args = payload && payload.__bytes ? new Uint8Array(payload.__bytes) : payload;
+         window.__lindvorBridge.invoke(command, args).then((v) => done({ value: v }), (e) => done({ error: e }));`,
+        [command, payload],
+      );
+      assert.deepEqual(answer, { error: text });
+    });
+  }
+
+  it('rejects JSON of the wrong type with the reader message', { timeout: TIMEOUT }, async () => {
+    const answer = await app.invoke('fetch_ics', { url: 5 });
+    assert.match(answer.error, /^invalid args `url` for command `fetch_ics`: invalid type: /);
+  });
+
+  it('answers a huge body and stays responsive', { timeout: TIMEOUT }, async () => {
+    const answer = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const big = new Uint8Array(32 * 1024 * 1024).fill(65);
+       window.__lindvorBridge.invoke('plugin:fs|write_text_file', big, { headers: {} })
+         .then((v) => done({ value: v }), (e) => done({ error: e }));`,
+    );
+    assert.deepEqual(answer, { error: 'missing file path' });
+    assert.deepEqual(await app.invoke('nope', {}), { error: 'Command nope not found' });
+  });
+
+  it('drops a call with a wrong key unanswered and does not print the key', { timeout: TIMEOUT }, async () => {
+    const outcome = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       fetch('lindvor://localhost/__lindvor/invoke/fetch_ics', {
+         method: 'POST',
+         headers: { 'Lindvor-Invoke-Key': '0'.repeat(64), 'Content-Type': 'application/json' },
+         body: '{}',
+       }).then((r) => r.text().then((t) => done('answered: ' + r.status + ' ' + t)), (e) => done('failed: ' + e.name));`,
+    );
+    assert.equal(outcome, 'failed: TypeError');
+    await app.waitFor(() => app.stderr().includes('dropped a bridge call'));
+    assert.doesNotMatch(app.stderr(), /[0-9a-f]{64}/);
+  });
+
+  it('window.alert returns at once and shows a message box', { timeout: TIMEOUT }, async () => {
+    const before = (await windowsTitled('Tarvesk Lindvor')).length;
+    const after = await app.execute('window.alert(42); return "after alert";');
+    assert.equal(after, 'after alert');
+    await app.waitFor(async () => (await windowsTitled('Tarvesk Lindvor')).length === before + 1);
+  });
+
+  it('window.confirm asks a modal yes/no question and waits for the answer', { timeout: TIMEOUT }, async () => {
+    for (const [key, expected] of [['alt+y', true], ['alt+n', false]]) {
+      const open = await windowsTitled('Tarvesk Lindvor');
+      await app.execute('setTimeout(() => { window.__answer = window.confirm("Slet alle poster?"); }, 0); window.__answer = "pending";');
+      const question = await app.waitFor(async () => (await windowsTitled('Tarvesk Lindvor')).find((id) => !open.includes(id)));
+      await run('xdotool', ['windowfocus', '--sync', question]);
+      await run('xdotool', ['key', '--clearmodifiers', key]);
+      await app.waitFor(async () => !(await windowsTitled('Tarvesk Lindvor')).includes(question));
+      assert.equal(await app.execute('return window.__answer;'), expected);
+    }
+  });
+});
