@@ -42,6 +42,8 @@ class Result {
 class ArgReader {
  public:
   ArgReader(std::string_view command, const InvokeBody& body) : m_command(command), m_body(body) {}
+  // The reader keeps a reference: a temporary body would dangle.
+  ArgReader(std::string_view command, InvokeBody&& body) = delete;
 
   // The value under `key`; nothing when it is absent or null.
   [[nodiscard]] Result<std::optional<nlohmann::json>> optional(std::string_view key) const;

@@ -197,4 +197,6 @@ std::variant<FileDialogOptions, std::string> parse_file_dialog_options(FileDialo
   return parsed;
 }
 
+std::unique_ptr<CommandSet> make_dialog_command_set() { return std::make_unique<DialogCommandSet>(); }
+
 }  // namespace lindvor::shell

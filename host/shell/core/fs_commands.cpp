@@ -106,8 +106,10 @@ std::optional<Bytes> body_bytes(const InvokeBody& body) {
   Bytes bytes;
   bytes.reserve(json.size());
   for (const auto& value : json) {
-    if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 255) return std::nullopt;
-    bytes.push_back(static_cast<std::uint8_t>(value.get<std::uint64_t>()));
+    if (!value.is_number_integer()) return std::nullopt;
+    const auto byte = value.get<std::int64_t>();
+    if (byte < 0 || byte > 255) return std::nullopt;
+    bytes.push_back(static_cast<std::uint8_t>(byte));
   }
   return bytes;
 }
@@ -129,7 +131,7 @@ InvokeResponse write_text_file(const FsScope& scope, const InvokeRequest& reques
   if (const auto header = request.headers.find("options");
       header != request.headers.end() && is_printable_header(header->second)) {
     const auto options = nlohmann::json::parse(header->second, nullptr, false);
-    if (!options.is_discarded()) {
+    if (!options.is_discarded() && !options.is_null()) {
       if (auto reason = check_options(options)) {
         return invalid_args("write_text_file", "options", *reason);
       }
