@@ -1,0 +1,280 @@
+#include "shell/core/fs_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "bridge_fixture.hpp"
+
+namespace lindvor::test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+void put(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FsCommands : public BridgeTest {
+ protected:
+  // A file the user chose in a dialog during this run.
+  fs::path chosen(const std::string& name, std::string_view bytes) {
+    const fs::path path = dir / name;
+    put(path, bytes);
+    scope.admit_file(path);
+    return path;
+  }
+
+  TempDir dir;
+};
+
+struct ReadCase {
+  std::string name;
+  std::string bytes;
+};
+
+class FsReads : public FsCommands, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(FsReads, answer_the_file_bytes_unchanged) {
+  const fs::path path = chosen("in.ics", GetParam().bytes);
+  EXPECT_EQ(bytes_of(read(path.string())), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    contents, FsReads,
+    ::testing::Values(ReadCase{"empty", ""},
+                      ReadCase{"byte_order_mark_kept", "\xEF\xBB\xBF" "BEGIN:VCALENDAR\r\n"},
+                      ReadCase{"invalid_utf8_kept", "a\xFF\xC3(b\xE6"},
+                      ReadCase{"nul_bytes", std::string("a\0b", 3)},
+                      ReadCase{"danish", "Nattevagt på Ærø\n"},
+                      ReadCase{"large", std::string(3 * 1024 * 1024 + 17, 'x')}),
+    [](const auto& row) { return row.param.name; });
+
+TEST_F(FsCommands, read_refuses_paths_nobody_chose) {
+  put(dir / "secret.txt", "x");
+  const std::string path = (dir / "secret.txt").string();
+  EXPECT_EQ(error_text(read(path)), "forbidden path: " + path);
+  chosen("other.txt", "y");
+  EXPECT_EQ(error_text(read(path)), "forbidden path: " + path);
+}
+
+TEST_F(FsCommands, read_refuses_parent_steps_even_to_a_chosen_file) {
+  const fs::path path = chosen("in.ics", "x");
+  const std::string traversing = (dir / ".." / dir.path().filename() / "in.ics").string();
+  EXPECT_EQ(error_text(read(traversing)),
+            "invalid args `path` for command `read_text_file`: cannot traverse directory, rewrite the path "
+            "without the use of `../`");
+  EXPECT_EQ(error_text(read("file://" + traversing)),
+            "invalid args `path` for command `read_text_file`: cannot traverse directory, rewrite the path "
+            "without the use of `../`");
+}
+
+TEST_F(FsCommands, read_takes_file_urls) {
+  const fs::path path = chosen("vagt plan æ.ics", "BEGIN:VCALENDAR");
+  const std::string encoded = "file://" + encode_uri_component(path.string());
+  std::string url = encoded;  // slashes stay slashes in a URL path
+  for (std::size_t at; (at = url.find("%2F")) != std::string::npos;) url.replace(at, 3, "/");
+  EXPECT_EQ(bytes_of(read(url)), "BEGIN:VCALENDAR");
+  EXPECT_EQ(bytes_of(read("file://localhost" + path.string())), "BEGIN:VCALENDAR");
+  EXPECT_EQ(bytes_of(read("FILE://" + path.string() + "?x#y")), "BEGIN:VCALENDAR");
+  EXPECT_EQ(error_text(read("file://server" + path.string())),
+            "invalid args `path` for command `read_text_file`: `file://server" + path.string() +
+                "` is not a local file URL");
+  EXPECT_EQ(error_text(read("file://" + (dir / "nobody.ics").string())),
+            "forbidden path: " + (dir / "nobody.ics").string());
+}
+
+TEST_F(FsCommands, read_reports_open_and_read_failures_with_the_system_text) {
+  const fs::path missing = dir / "gone.ics";
+  scope.admit_file(missing);
+  EXPECT_EQ(error_text(read(missing.string())),
+            "failed to open file at path: " + missing.string() + " with error: No such file or directory");
+  const fs::path folder = dir / "folder";
+  fs::create_directory(folder);
+  scope.admit_file(folder);
+  EXPECT_EQ(error_text(read(folder.string())),
+            "failed to read file as text at path: " + folder.string() + " with error: Is a directory");
+}
+
+TEST_F(FsCommands, read_argument_errors) {
+  const fs::path path = chosen("in.ics", "x");
+  const std::vector<std::pair<shell::InvokeBody, std::string>> rows = {
+      {json::object(),
+       "invalid args `path` for command `read_text_file`: command read_text_file missing required key path"},
+      {to_bytes("path"),
+       "invalid args `path` for command `read_text_file`: command read_text_file expected a value for key path "
+       "but the IPC call used a bytes payload"},
+      {json{{"path", json::array({path.string()})}},
+       "invalid args `path` for command `read_text_file`: invalid type: sequence, expected a string"},
+      {json{{"path", path.string()}, {"options", "utf8"}},
+       "invalid args `options` for command `read_text_file`: invalid type: string \"utf8\", expected a map"},
+      {json{{"path", path.string()}, {"options", {{"baseDir", 18}}}},
+       "invalid args `options` for command `read_text_file`: base directories are not supported: pass an "
+       "absolute path"},
+  };
+  for (const auto& [body, expected] : rows) {
+    EXPECT_EQ(error_text(call("plugin:fs|read_text_file", body).wait()), expected);
+  }
+  EXPECT_EQ(bytes_of(call("plugin:fs|read_text_file", json{{"path", path.string()}, {"options", {{"baseDir", nullptr}}}})
+                         .wait()),
+            "x");
+}
+
+struct WriteCase {
+  std::string name;
+  std::optional<std::string> before;  // nothing: the file does not exist yet
+  std::string written;
+};
+
+class FsWrites : public FsCommands, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(FsWrites, leave_exactly_the_new_bytes_and_no_stray_files) {
+  const WriteCase& row = GetParam();
+  const fs::path path = dir / "out.ics";
+  if (row.before) put(path, *row.before);
+  scope.admit_file(path);
+  EXPECT_EQ(json_of(write(encode_uri_component(path.string()), to_bytes(row.written))), nullptr);
+  EXPECT_EQ(contents(path), row.written);
+  EXPECT_EQ(bytes_of(read(path.string())), row.written);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.ics"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    outcomes, FsWrites,
+    ::testing::Values(WriteCase{"replaces_longer_content", std::string(5000, 'o'), "BEGIN:VCALENDAR\r\n"},
+                      WriteCase{"empties", "old", ""},
+                      WriteCase{"creates", std::nullopt, "ny fil æøå"},
+                      WriteCase{"creates_empty", std::nullopt, ""},
+                      WriteCase{"huge", "old", std::string(32 * 1024 * 1024, 'h')}),
+    [](const auto& row) { return row.param.name; });
+
+TEST_F(FsCommands, write_takes_the_fallback_list_of_byte_values) {
+  const fs::path path = chosen("out.ics", "old");
+  EXPECT_EQ(json_of(write(path.string(), json::array({104, 0, 255}))), nullptr);
+  EXPECT_EQ(contents(path), std::string("h\0\xFF", 3));
+}
+
+TEST_F(FsCommands, write_decodes_the_percent_encoded_path) {
+  const fs::path path = dir / "vagt 100% æ.ics";
+  scope.admit_file(path);
+  EXPECT_EQ(json_of(write(encode_uri_component(path.string()), to_bytes("ok"))), nullptr);
+  EXPECT_EQ(contents(path), "ok");
+}
+
+TEST_F(FsCommands, write_failures_keep_the_old_file_whole) {
+  const fs::path path = chosen("keep.ics", "OLD CONTENT");
+  const std::string header = encode_uri_component(path.string());
+  const fs::path unchosen = dir / "unchosen.ics";
+  put(unchosen, "UNCHOSEN");
+
+  struct Row {
+    std::map<std::string, std::string> headers;
+    shell::InvokeBody body;
+    std::string expected;
+  };
+  const std::vector<Row> rows = {
+      {{}, to_bytes("new"), "missing file path"},
+      {{{"path", header + "%FF"}}, to_bytes("new"), "path is not a valid UTF-8"},
+      {{{"path", unchosen.string()}}, to_bytes("new"), "forbidden path: " + unchosen.string()},
+      {{{"path", (dir / ".." / dir.path().filename() / "keep.ics").string()}}, to_bytes("new"),
+       "cannot traverse directory, rewrite the path without the use of `../`"},
+      {{{"path", header}}, json{{"contents", "new"}}, "unexpected invoke body"},
+      {{{"path", header}}, json("new"), "unexpected invoke body"},
+      {{{"path", header}}, json::array({104, 256}), "unexpected invoke body"},
+      {{{"path", header}}, json::array({104, -1}), "unexpected invoke body"},
+      {{{"path", header}}, json::array({104, "i"}), "unexpected invoke body"},
+      {{{"path", header}}, json::array({104, 1.5}), "unexpected invoke body"},
+      {{{"path", header}, {"options", R"({"baseDir": 2})"}}, to_bytes("new"),
+       "invalid args `options` for command `write_text_file`: base directories are not supported: pass an "
+       "absolute path"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(error_text(call("plugin:fs|write_text_file", row.body, row.headers).wait()), row.expected);
+    EXPECT_EQ(contents(path), "OLD CONTENT");
+    EXPECT_EQ(contents(unchosen), "UNCHOSEN");
+  }
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"keep.ics", "unchosen.ics"}));
+}
+
+TEST_F(FsCommands, write_ignores_an_options_header_it_cannot_read) {
+  const fs::path path = chosen("out.ics", "old");
+  for (const std::string options : {"", "undefined", "{\"append\":", "{\"x\":\"\xC3\xA6\"}", "{}", "null"}) {
+    const auto answer =
+        call("plugin:fs|write_text_file", to_bytes("new"), {{"path", path.string()}, {"options", options}}).wait();
+    EXPECT_EQ(json_of(answer), nullptr) << options;
+  }
+  EXPECT_EQ(contents(path), "new");
+}
+
+TEST_F(FsCommands, write_into_an_unwritable_folder_fails_and_keeps_the_file) {
+  if (running_as_root()) GTEST_SKIP() << "permissions do not bind root";
+  const fs::path folder = dir / "locked";
+  fs::create_directory(folder);
+  const fs::path path = folder / "keep.ics";
+  put(path, "OLD CONTENT");
+  scope.admit_file(path);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(error_text(write(path.string(), to_bytes("new"))),
+            "failed to open file at path: " + path.string() + " with error: Permission denied");
+  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_EQ(contents(path), "OLD CONTENT");
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"keep.ics"});
+}
+
+TEST_F(FsCommands, write_refuses_a_read_only_file_although_its_folder_is_writable) {
+  if (running_as_root()) GTEST_SKIP() << "permissions do not bind root";
+  const fs::path path = chosen("readonly.ics", "OLD CONTENT");
+  fs::permissions(path, fs::perms::owner_read);
+  EXPECT_EQ(error_text(write(path.string(), to_bytes("new"))),
+            "failed to open file at path: " + path.string() + " with error: Permission denied");
+  EXPECT_EQ(contents(path), "OLD CONTENT");
+}
+
+TEST_F(FsCommands, write_to_a_missing_folder_reports_it) {
+  const fs::path path = dir / "absent" / "out.ics";
+  scope.admit_file(path);
+  EXPECT_EQ(error_text(write(path.string(), to_bytes("new"))),
+            "failed to open file at path: " + path.string() + " with error: No such file or directory");
+}
+
+TEST_F(FsCommands, write_keeps_permissions_and_writes_through_a_link) {
+  const fs::path target = dir / "target.ics";
+  put(target, "old");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path link = dir / "link.ics";
+  fs::create_symlink(target, link);
+  scope.admit_file(link);
+  EXPECT_EQ(json_of(write(link.string(), to_bytes("new"))), nullptr);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(contents(target), "new");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(FsCommands, calls_run_concurrently_and_each_answers_once) {
+  std::vector<std::pair<fs::path, AnswerProbe>> calls;
+  for (int i = 0; i < 24; ++i) {
+    const fs::path path = chosen("f" + std::to_string(i), "old");
+    calls.emplace_back(path, call("plugin:fs|write_text_file", to_bytes(std::to_string(i)), {{"path", path.string()}}));
+  }
+  for (int i = 0; i < 24; ++i) {
+    EXPECT_EQ(json_of(calls[i].second.wait()), nullptr);
+    EXPECT_EQ(contents(calls[i].first), std::to_string(i));
+    EXPECT_EQ(calls[i].second.count(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace lindvor::test

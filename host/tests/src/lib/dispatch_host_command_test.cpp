@@ -1,0 +1,86 @@
+#include "src/lib/dispatch_host_command.hpp"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <fstream>
+
+#include "../../shell/core/bridge_fixture.hpp"
+#include "../../support/local_server.hpp"
+
+namespace lindvor::test {
+namespace {
+
+using nlohmann::json;
+
+TEST(dispatch_host_command, leaves_every_name_but_fetch_ics_untouched) {
+  for (const std::string& name : std::vector<std::string>{"Fetch_ics", "FETCH_ICS", "fetch_ics ", " fetch_ics", "fetch_ic", "fetch_icsx",
+                                 "fetch_ics\n", std::string("fetch_ics\0", 10), "", "plugin:fetch_ics"}) {
+    AnswerProbe probe;
+    shell::InvokeCall call{request_for(name, json{{"url", "http://127.0.0.1:1/"}}), probe.responder()};
+    EXPECT_FALSE(host::dispatch_host_command(call)) << name;
+    EXPECT_EQ(call.request.command, name);
+    EXPECT_EQ(call.request.body, shell::InvokeBody(json{{"url", "http://127.0.0.1:1/"}}));
+    ASSERT_TRUE(call.respond) << "the answer slot was taken for " << name;
+    EXPECT_EQ(probe.count(), 0u);
+  }
+}
+
+class FetchIcs : public BridgeTest {};
+
+TEST_F(FetchIcs, downloads_the_feed_from_the_embedded_page) {
+  LocalServer server;
+  server.server().Get("/roster.ics", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("BEGIN:VCALENDAR\r\nSUMMARY:Nattevagt på Ærø\r\n", "text/calendar");
+  });
+  server.start();
+  AnswerProbe probe;
+  shell::InvokeCall call{request_for("fetch_ics", json{{"url", server.url("/roster.ics")}}),
+                         probe.responder()};
+  EXPECT_TRUE(host::dispatch_host_command(call));
+  EXPECT_EQ(json_of(probe.wait()), "BEGIN:VCALENDAR\r\nSUMMARY:Nattevagt på Ærø\r\n");
+  EXPECT_EQ(probe.count(), 1u);
+
+  const AnswerProbe missing = this->call("fetch_ics", json{{"url", server.url("/none.ics")}});
+  EXPECT_EQ(error_text(missing.wait()), "HTTP-fejl: 404");
+}
+
+TEST_F(FetchIcs, argument_errors_name_fetch_ics_and_url) {
+  const std::vector<std::pair<shell::InvokeBody, std::string>> rows = {
+      {json::object(), "invalid args `url` for command `fetch_ics`: command fetch_ics missing required key url"},
+      {to_bytes("https://x/"),
+       "invalid args `url` for command `fetch_ics`: command fetch_ics expected a value for key url but the IPC "
+       "call used a bytes payload"},
+      {json{{"url", 5}}, "invalid args `url` for command `fetch_ics`: invalid type: integer `5`, expected a string"},
+      {json{{"url", {{"href", "https://x/"}}}},
+       "invalid args `url` for command `fetch_ics`: invalid type: map, expected a string"},
+  };
+  for (const auto& [body, expected] : rows) EXPECT_EQ(error_text(call("fetch_ics", body).wait()), expected);
+}
+
+TEST_F(FetchIcs, a_silent_server_keeps_only_its_own_call_open) {
+  RawTcpServer silent([](int fd, const std::atomic<bool>& stopping) {
+    RawTcpServer::read_request_head(fd);
+    while (!stopping) std::this_thread::sleep_for(10ms);
+  });
+  LocalServer server;
+  server.server().Get("/ok.ics", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("BEGIN:VCALENDAR", "text/calendar");
+  });
+  server.start();
+  TempDir dir;
+  const auto file = dir / "a.ics";
+  std::ofstream(file) << "A";
+  scope.admit_file(file);
+
+  std::vector<AnswerProbe> hanging;
+  for (int i = 0; i < 3; ++i) hanging.push_back(call("fetch_ics", json{{"url", silent.url("/never")}}));
+  for (int waited = 0; silent.accepted() < 3 && waited < 2000; ++waited) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(silent.accepted(), 3) << "the silent server's calls never started";
+  EXPECT_EQ(json_of(call("fetch_ics", json{{"url", server.url("/ok.ics")}}).wait()), "BEGIN:VCALENDAR");
+  EXPECT_EQ(bytes_of(read(file.string())), "A");
+  for (const AnswerProbe& probe : hanging) EXPECT_EQ(probe.count(), 0u);
+}
+
+}  // namespace
+}  // namespace lindvor::test
