@@ -19,9 +19,11 @@ std::string escape_glob(std::string_view text) {
   return out;
 }
 
-// Components as the path spells them; "/a//b" and "/a/b" agree, "/a/./b" does not.
-std::vector<std::string> components(const fs::path& path) {
-  std::vector<std::string> parts;
+}  // namespace
+
+// "/a//b" and "/a/b" agree, "/a/./b" does not.
+PathPattern::Components PathPattern::components_of(const fs::path& path) {
+  Components parts;
   for (const fs::path& part : path) {
     const std::u8string text = part.u8string();
     parts.emplace_back(text.begin(), text.end());
@@ -29,11 +31,9 @@ std::vector<std::string> components(const fs::path& path) {
   return parts;
 }
 
-}  // namespace
-
 PathPattern PathPattern::parse(const fs::path& pattern) {
   PathPattern parsed;
-  for (const std::string& part : components(pattern)) {
+  for (const std::string& part : components_of(pattern)) {
     if (part == "**") {
       parsed.m_components.emplace_back(AnyDepth{});
     } else {
@@ -45,7 +45,7 @@ PathPattern PathPattern::parse(const fs::path& pattern) {
 
 PathPattern PathPattern::exact(const fs::path& path) {
   PathPattern parsed;
-  for (const std::string& part : components(path)) {
+  for (const std::string& part : components_of(path)) {
     parsed.m_components.emplace_back(GlobPattern::parse(escape_glob(part)));
   }
   return parsed;
@@ -61,8 +61,7 @@ PathPattern PathPattern::contents(const fs::path& folder, bool recursive) {
   return parsed;
 }
 
-bool PathPattern::matches(const fs::path& path) const {
-  const std::vector<std::string> parts = components(path);
+bool PathPattern::matches(const Components& parts) const {
   // Greedy with one backtrack point per "**", as in single-component globbing.
   std::size_t p = 0;
   std::size_t s = 0;
@@ -110,7 +109,8 @@ void FsScope::admit(std::vector<PathPattern> patterns) {
 }
 
 bool FsScope::is_allowed(const fs::path& path) const {
-  const auto matches = [&path](const PathPattern& pattern) { return pattern.matches(path); };
+  const PathPattern::Components parts = PathPattern::components_of(path);
+  const auto matches = [&parts](const PathPattern& pattern) { return pattern.matches(parts); };
   if (std::any_of(m_deny.begin(), m_deny.end(), matches)) return false;
   const std::lock_guard lock(m_mutex);
   return std::any_of(m_allow.begin(), m_allow.end(), matches);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -22,7 +23,10 @@ class PathPattern {
   // `folder` followed by "*" (its direct contents) or "**" (everything below it).
   [[nodiscard]] static PathPattern contents(const std::filesystem::path& folder, bool recursive);
 
-  [[nodiscard]] bool matches(const std::filesystem::path& path) const;
+  // A path as the matcher sees it: its components as UTF-8 text.
+  using Components = std::vector<std::string>;
+  [[nodiscard]] static Components components_of(const std::filesystem::path& path);
+  [[nodiscard]] bool matches(const Components& path) const;
 
  private:
   struct AnyDepth {};
