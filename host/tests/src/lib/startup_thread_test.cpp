@@ -33,9 +33,13 @@ TEST(startup_thread, builds_on_a_named_thread_with_an_8_mib_stack) {
   EXPECT_EQ(context.settings.windows.size(), 1u);
 }
 
-using startup_thread_death = testing::Test;
+// Other tests leave worker threads behind; re-executing the binary keeps fork safe.
+class startup_thread_death : public testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
 
-TEST(startup_thread_death, thread_that_cannot_start_exits_101_with_the_reason) {
+TEST_F(startup_thread_death, thread_that_cannot_start_exits_101_with_the_reason) {
   EXPECT_EXIT(
       {
         const int code = process_entry(0, nullptr, [] {
@@ -47,7 +51,7 @@ TEST(startup_thread_death, thread_that_cannot_start_exits_101_with_the_reason) {
       "^unable to create thread with 8MiB stack: Resource temporarily unavailable\n$");
 }
 
-TEST(startup_thread_death, failed_context_exits_101_with_both_messages) {
+TEST_F(startup_thread_death, failed_context_exits_101_with_both_messages) {
   EXPECT_EXIT(
       {
         const int code = process_entry(0, nullptr, [] {
