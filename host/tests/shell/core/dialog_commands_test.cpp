@@ -15,12 +15,12 @@ using nlohmann::json;
 using shell::FileDialogKind;
 using shell::MessageKind;
 
-class DialogCommands : public BridgeTest {
+class dialog_commands : public BridgeTest {
  protected:
   TempDir dir;
 };
 
-TEST_F(DialogCommands, open_answers_the_chosen_path_and_admits_it_for_reading) {
+TEST_F(dialog_commands, open_answers_the_chosen_path_and_admits_it_for_reading) {
   const fs::path path = dir / "vagter [uge*1].ics";
   std::ofstream(path) << "BEGIN:VCALENDAR";
   const json options = {{"multiple", false}, {"filters", {{{"name", "ICS"}, {"extensions", {"ics", "txt"}}}}}};
@@ -42,7 +42,7 @@ TEST_F(DialogCommands, open_answers_the_chosen_path_and_admits_it_for_reading) {
   EXPECT_EQ(error_text(read((dir / "vagter a1.ics").string())), "forbidden path: " + (dir / "vagter a1.ics").string());
 }
 
-TEST_F(DialogCommands, save_proposes_the_default_name_and_admits_writing_then_reading) {
+TEST_F(dialog_commands, save_proposes_the_default_name_and_admits_writing_then_reading) {
   const json options = {{"defaultPath", "lindvor-2025-03-01.ics"}, {"filters", {{{"name", "ICS"}, {"extensions", {"ics"}}}}}};
   const AnswerProbe probe = call("plugin:dialog|save", json{{"options", options}});
   ASSERT_EQ(dialogs.file_requests.size(), 1u);
@@ -57,7 +57,7 @@ TEST_F(DialogCommands, save_proposes_the_default_name_and_admits_writing_then_re
   EXPECT_EQ(bytes_of(read(path.string())), "BEGIN:VCALENDAR");
 }
 
-TEST_F(DialogCommands, cancelling_answers_null_and_admits_nothing) {
+TEST_F(dialog_commands, cancelling_answers_null_and_admits_nothing) {
   for (const char* command : {"plugin:dialog|open", "plugin:dialog|save"}) {
     const AnswerProbe probe = call(command, json{{"options", json::object()}});
     dialogs.close_file_dialog(std::nullopt);
@@ -66,7 +66,7 @@ TEST_F(DialogCommands, cancelling_answers_null_and_admits_nothing) {
   EXPECT_FALSE(scope.is_allowed(dir.path()));
 }
 
-TEST_F(DialogCommands, multiple_answers_a_list_and_a_folder_admits_its_contents) {
+TEST_F(dialog_commands, multiple_answers_a_list_and_a_folder_admits_its_contents) {
   const fs::path folder = dir / "feeds";
   fs::create_directories(folder / "sub");
   std::ofstream(folder / "a.ics") << "A";
@@ -89,7 +89,7 @@ TEST_F(DialogCommands, multiple_answers_a_list_and_a_folder_admits_its_contents)
   EXPECT_EQ(bytes_of(read((folder / "sub" / "b.ics").string())), "B");
 }
 
-TEST_F(DialogCommands, message_defaults_to_the_product_title_info_and_ok) {
+TEST_F(dialog_commands, message_defaults_to_the_product_title_info_and_ok) {
   const AnswerProbe probe = call("plugin:dialog|message", json{{"message", "ICS-filen er gemt."}});
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "ICS-filen er gemt.");
@@ -101,7 +101,7 @@ TEST_F(DialogCommands, message_defaults_to_the_product_title_info_and_ok) {
   EXPECT_EQ(json_of(probe.wait()), "Ok");
 }
 
-TEST_F(DialogCommands, message_takes_title_kind_and_buttons) {
+TEST_F(dialog_commands, message_takes_title_kind_and_buttons) {
   const std::vector<std::pair<json, std::vector<std::string>>> rows = {
       {"OkCancel", {"Ok", "Cancel"}},
       {"YesNoCancel", {"Yes", "No", "Cancel"}},
@@ -119,7 +119,7 @@ TEST_F(DialogCommands, message_takes_title_kind_and_buttons) {
   }
 }
 
-TEST_F(DialogCommands, bad_arguments_answer_at_once_without_a_dialog) {
+TEST_F(dialog_commands, bad_arguments_answer_at_once_without_a_dialog) {
   const std::vector<std::tuple<std::string, shell::InvokeBody, std::string>> rows = {
       {"plugin:dialog|open", json::object(),
        "invalid args `options` for command `open`: command open missing required key options"},
@@ -173,7 +173,7 @@ std::string run_start_script(const std::string& script, const std::string& harne
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-TEST_F(DialogCommands, alert_sends_the_message_text_without_waiting_and_swallows_failures) {
+TEST_F(dialog_commands, alert_sends_the_message_text_without_waiting_and_swallows_failures) {
   const std::string script = router.start_scripts();
   const std::string harness = R"js(
 const order = [];

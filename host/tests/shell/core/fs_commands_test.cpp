@@ -28,7 +28,7 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
-class FsCommands : public BridgeTest {
+class fs_commands : public BridgeTest {
  protected:
   // A file the user chose in a dialog during this run.
   fs::path chosen(const std::string& name, std::string_view bytes) {
@@ -46,15 +46,15 @@ struct ReadCase {
   std::string bytes;
 };
 
-class FsReads : public FsCommands, public ::testing::WithParamInterface<ReadCase> {};
+class fs_read : public fs_commands, public ::testing::WithParamInterface<ReadCase> {};
 
-TEST_P(FsReads, answer_the_file_bytes_unchanged) {
+TEST_P(fs_read, answer_the_file_bytes_unchanged) {
   const fs::path path = chosen("in.ics", GetParam().bytes);
   EXPECT_EQ(bytes_of(read(path.string())), GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    contents, FsReads,
+    contents, fs_read,
     ::testing::Values(ReadCase{"empty", ""},
                       ReadCase{"byte_order_mark_kept", "\xEF\xBB\xBF" "BEGIN:VCALENDAR\r\n"},
                       ReadCase{"invalid_utf8_kept", "a\xFF\xC3(b\xE6"},
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"large", std::string(3 * 1024 * 1024 + 17, 'x')}),
     [](const auto& row) { return row.param.name; });
 
-TEST_F(FsCommands, read_refuses_paths_nobody_chose) {
+TEST_F(fs_commands, read_refuses_paths_nobody_chose) {
   put(dir / "secret.txt", "x");
   const std::string path = (dir / "secret.txt").string();
   EXPECT_EQ(error_text(read(path)), "forbidden path: " + path);
@@ -71,7 +71,7 @@ TEST_F(FsCommands, read_refuses_paths_nobody_chose) {
   EXPECT_EQ(error_text(read(path)), "forbidden path: " + path);
 }
 
-TEST_F(FsCommands, read_refuses_parent_steps_even_to_a_chosen_file) {
+TEST_F(fs_commands, read_refuses_parent_steps_even_to_a_chosen_file) {
   const fs::path path = chosen("in.ics", "x");
   const std::string traversing = (dir / ".." / dir.path().filename() / "in.ics").string();
   EXPECT_EQ(error_text(read(traversing)),
@@ -82,7 +82,7 @@ TEST_F(FsCommands, read_refuses_parent_steps_even_to_a_chosen_file) {
             "without the use of `../`");
 }
 
-TEST_F(FsCommands, read_takes_file_urls) {
+TEST_F(fs_commands, read_takes_file_urls) {
   const fs::path path = chosen("vagt plan æ.ics", "BEGIN:VCALENDAR");
   const std::string encoded = "file://" + encode_uri_component(path.string());
   std::string url = encoded;  // slashes stay slashes in a URL path
@@ -97,7 +97,7 @@ TEST_F(FsCommands, read_takes_file_urls) {
             "forbidden path: " + (dir / "nobody.ics").string());
 }
 
-TEST_F(FsCommands, read_reports_open_and_read_failures_with_the_system_text) {
+TEST_F(fs_commands, read_reports_open_and_read_failures_with_the_system_text) {
   const fs::path missing = dir / "gone.ics";
   scope.admit_file(missing);
   EXPECT_EQ(error_text(read(missing.string())),
@@ -109,7 +109,7 @@ TEST_F(FsCommands, read_reports_open_and_read_failures_with_the_system_text) {
             "failed to read file as text at path: " + folder.string() + " with error: Is a directory");
 }
 
-TEST_F(FsCommands, read_argument_errors) {
+TEST_F(fs_commands, read_argument_errors) {
   const fs::path path = chosen("in.ics", "x");
   const std::vector<std::pair<shell::InvokeBody, std::string>> rows = {
       {json::object(),
@@ -139,9 +139,9 @@ struct WriteCase {
   std::string written;
 };
 
-class FsWrites : public FsCommands, public ::testing::WithParamInterface<WriteCase> {};
+class fs_write : public fs_commands, public ::testing::WithParamInterface<WriteCase> {};
 
-TEST_P(FsWrites, leave_exactly_the_new_bytes_and_no_stray_files) {
+TEST_P(fs_write, leave_exactly_the_new_bytes_and_no_stray_files) {
   const WriteCase& row = GetParam();
   const fs::path path = dir / "out.ics";
   if (row.before) put(path, *row.before);
@@ -153,7 +153,7 @@ TEST_P(FsWrites, leave_exactly_the_new_bytes_and_no_stray_files) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    outcomes, FsWrites,
+    outcomes, fs_write,
     ::testing::Values(WriteCase{"replaces_longer_content", std::string(5000, 'o'), "BEGIN:VCALENDAR\r\n"},
                       WriteCase{"empties", "old", ""},
                       WriteCase{"creates", std::nullopt, "ny fil æøå"},
@@ -161,20 +161,20 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"huge", "old", std::string(32 * 1024 * 1024, 'h')}),
     [](const auto& row) { return row.param.name; });
 
-TEST_F(FsCommands, write_takes_the_fallback_list_of_byte_values) {
+TEST_F(fs_commands, write_takes_the_fallback_list_of_byte_values) {
   const fs::path path = chosen("out.ics", "old");
   EXPECT_EQ(json_of(write(path.string(), json::array({104, 0, 255}))), nullptr);
   EXPECT_EQ(contents(path), std::string("h\0\xFF", 3));
 }
 
-TEST_F(FsCommands, write_decodes_the_percent_encoded_path) {
+TEST_F(fs_commands, write_decodes_the_percent_encoded_path) {
   const fs::path path = dir / "vagt 100% æ.ics";
   scope.admit_file(path);
   EXPECT_EQ(json_of(write(encode_uri_component(path.string()), to_bytes("ok"))), nullptr);
   EXPECT_EQ(contents(path), "ok");
 }
 
-TEST_F(FsCommands, write_failures_keep_the_old_file_whole) {
+TEST_F(fs_commands, write_failures_keep_the_old_file_whole) {
   const fs::path path = chosen("keep.ics", "OLD CONTENT");
   const std::string header = encode_uri_component(path.string());
   const fs::path unchosen = dir / "unchosen.ics";
@@ -209,7 +209,7 @@ TEST_F(FsCommands, write_failures_keep_the_old_file_whole) {
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"keep.ics", "unchosen.ics"}));
 }
 
-TEST_F(FsCommands, write_ignores_an_options_header_it_cannot_read) {
+TEST_F(fs_commands, write_ignores_an_options_header_it_cannot_read) {
   const fs::path path = chosen("out.ics", "old");
   for (const std::string options : {"", "undefined", "{\"append\":", "{\"x\":\"\xC3\xA6\"}", "{}", "null"}) {
     const auto answer =
@@ -219,7 +219,7 @@ TEST_F(FsCommands, write_ignores_an_options_header_it_cannot_read) {
   EXPECT_EQ(contents(path), "new");
 }
 
-TEST_F(FsCommands, write_into_an_unwritable_folder_fails_and_keeps_the_file) {
+TEST_F(fs_commands, write_into_an_unwritable_folder_fails_and_keeps_the_file) {
   if (running_as_root()) GTEST_SKIP() << "permissions do not bind root";
   const fs::path folder = dir / "locked";
   fs::create_directory(folder);
@@ -234,7 +234,7 @@ TEST_F(FsCommands, write_into_an_unwritable_folder_fails_and_keeps_the_file) {
   EXPECT_EQ(names_in(folder), std::vector<std::string>{"keep.ics"});
 }
 
-TEST_F(FsCommands, write_refuses_a_read_only_file_although_its_folder_is_writable) {
+TEST_F(fs_commands, write_refuses_a_read_only_file_although_its_folder_is_writable) {
   if (running_as_root()) GTEST_SKIP() << "permissions do not bind root";
   const fs::path path = chosen("readonly.ics", "OLD CONTENT");
   fs::permissions(path, fs::perms::owner_read);
@@ -243,14 +243,14 @@ TEST_F(FsCommands, write_refuses_a_read_only_file_although_its_folder_is_writabl
   EXPECT_EQ(contents(path), "OLD CONTENT");
 }
 
-TEST_F(FsCommands, write_to_a_missing_folder_reports_it) {
+TEST_F(fs_commands, write_to_a_missing_folder_reports_it) {
   const fs::path path = dir / "absent" / "out.ics";
   scope.admit_file(path);
   EXPECT_EQ(error_text(write(path.string(), to_bytes("new"))),
             "failed to open file at path: " + path.string() + " with error: No such file or directory");
 }
 
-TEST_F(FsCommands, write_keeps_permissions_and_writes_through_a_link) {
+TEST_F(fs_commands, write_keeps_permissions_and_writes_through_a_link) {
   const fs::path target = dir / "target.ics";
   put(target, "old");
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
@@ -263,7 +263,7 @@ TEST_F(FsCommands, write_keeps_permissions_and_writes_through_a_link) {
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
-TEST_F(FsCommands, calls_run_concurrently_and_each_answers_once) {
+TEST_F(fs_commands, calls_run_concurrently_and_each_answers_once) {
   std::vector<std::pair<fs::path, AnswerProbe>> calls;
   for (int i = 0; i < 24; ++i) {
     const fs::path path = chosen("f" + std::to_string(i), "old");

@@ -18,9 +18,9 @@ struct RouteCase {
   std::string expected;
 };
 
-class RouterRejects : public BridgeTest, public ::testing::WithParamInterface<RouteCase> {};
+class router_rejects : public BridgeTest, public ::testing::WithParamInterface<RouteCase> {};
 
-TEST_P(RouterRejects, with_the_exact_failure_text) {
+TEST_P(router_rejects, with_the_exact_failure_text) {
   const RouteCase& row = GetParam();
   shell::InvokeRequest request;
   request.command = row.command;
@@ -34,7 +34,7 @@ TEST_P(RouterRejects, with_the_exact_failure_text) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    failure_table, RouterRejects,
+    failure_table, router_rejects,
     ::testing::Values(
         RouteCase{"own_command_unknown", "fetch_calendar", OriginKind::local, "main",
                   "Command fetch_calendar not found"},

@@ -26,9 +26,9 @@ TEST(dispatch_host_command, leaves_every_name_but_fetch_ics_untouched) {
   }
 }
 
-class FetchIcs : public BridgeTest {};
+class fetch_ics_dispatch : public BridgeTest {};
 
-TEST_F(FetchIcs, downloads_the_feed_from_the_embedded_page) {
+TEST_F(fetch_ics_dispatch, downloads_the_feed_from_the_embedded_page) {
   LocalServer server;
   server.server().Get("/roster.ics", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("BEGIN:VCALENDAR\r\nSUMMARY:Nattevagt på Ærø\r\n", "text/calendar");
@@ -45,7 +45,7 @@ TEST_F(FetchIcs, downloads_the_feed_from_the_embedded_page) {
   EXPECT_EQ(error_text(missing.wait()), "HTTP-fejl: 404");
 }
 
-TEST_F(FetchIcs, argument_errors_name_fetch_ics_and_url) {
+TEST_F(fetch_ics_dispatch, argument_errors_name_fetch_ics_and_url) {
   const std::vector<std::pair<shell::InvokeBody, std::string>> rows = {
       {json::object(), "invalid args `url` for command `fetch_ics`: command fetch_ics missing required key url"},
       {to_bytes("https://x/"),
@@ -58,7 +58,7 @@ TEST_F(FetchIcs, argument_errors_name_fetch_ics_and_url) {
   for (const auto& [body, expected] : rows) EXPECT_EQ(error_text(call("fetch_ics", body).wait()), expected);
 }
 
-TEST_F(FetchIcs, a_silent_server_keeps_only_its_own_call_open) {
+TEST_F(fetch_ics_dispatch, a_silent_server_keeps_only_its_own_call_open) {
   RawTcpServer silent([](int fd, const std::atomic<bool>& stopping) {
     RawTcpServer::read_request_head(fd);
     while (!stopping) std::this_thread::sleep_for(10ms);
