@@ -1,10 +1,13 @@
 #include "shell/core/dialog_commands.hpp"
 
 #include <array>
+#include <string>
+#include <variant>
 #include <utility>
 
 #include "shell/core/app_context.hpp"
 #include "shell/core/args.hpp"
+#include "shell/core/dialog_host.hpp"
 #include "shell/core/file_io.hpp"
 #include "shell/core/fs_scope.hpp"
 
@@ -89,6 +92,32 @@ std::variant<std::vector<std::string>, std::string> parse_buttons(const nlohmann
     if (preset == name) return labels;
   }
   return "unknown variant `" + preset + "`, expected one of `Ok`, `OkCancel`, `YesNo`, `YesNoCancel`";
+}
+
+struct FileDialogOptions {
+  FileDialogRequest request;
+  bool recursive = false;  // a picked folder is admitted with everything below it
+};
+
+// The `options` argument of "open" or "save"; the reason when it is unusable.
+std::variant<FileDialogOptions, std::string> parse_file_dialog_options(FileDialogKind kind,
+                                                                       const nlohmann::json& options) {
+  if (!options.is_object()) return invalid_type(options, "a map");
+  FileDialogOptions parsed;
+  FileDialogRequest& request = parsed.request;
+  request.kind = kind;
+  if (auto reason = read_optional_string(options, "title", request.title)) return *reason;
+  if (auto reason = read_filters(options, request.filters)) return *reason;
+  if (auto reason = read_optional_string(options, "defaultPath", request.default_path)) return *reason;
+  if (auto reason = read_optional_bool(options, "canCreateDirectories", request.can_create_directories)) {
+    return *reason;
+  }
+  if (kind == FileDialogKind::open) {
+    if (auto reason = read_optional_bool(options, "multiple", request.multiple)) return *reason;
+    if (auto reason = read_optional_bool(options, "directory", request.directory)) return *reason;
+    if (auto reason = read_optional_bool(options, "recursive", parsed.recursive)) return *reason;
+  }
+  return parsed;
 }
 
 class DialogCommandSet final : public CommandSet {
@@ -176,26 +205,6 @@ class DialogCommandSet final : public CommandSet {
 };
 
 }  // namespace
-
-std::variant<FileDialogOptions, std::string> parse_file_dialog_options(FileDialogKind kind,
-                                                                       const nlohmann::json& options) {
-  if (!options.is_object()) return invalid_type(options, "a map");
-  FileDialogOptions parsed;
-  FileDialogRequest& request = parsed.request;
-  request.kind = kind;
-  if (auto reason = read_optional_string(options, "title", request.title)) return *reason;
-  if (auto reason = read_filters(options, request.filters)) return *reason;
-  if (auto reason = read_optional_string(options, "defaultPath", request.default_path)) return *reason;
-  if (auto reason = read_optional_bool(options, "canCreateDirectories", request.can_create_directories)) {
-    return *reason;
-  }
-  if (kind == FileDialogKind::open) {
-    if (auto reason = read_optional_bool(options, "multiple", request.multiple)) return *reason;
-    if (auto reason = read_optional_bool(options, "directory", request.directory)) return *reason;
-    if (auto reason = read_optional_bool(options, "recursive", parsed.recursive)) return *reason;
-  }
-  return parsed;
-}
 
 std::unique_ptr<CommandSet> make_dialog_command_set() { return std::make_unique<DialogCommandSet>(); }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <string>
+#include <variant>
 
 #include "shell/core/args.hpp"
 #include "shell/core/file_io.hpp"
@@ -47,6 +50,18 @@ std::variant<fs::path, std::string> file_url_path(std::string_view url) {
   const std::string decoded = percent_decode(rest);
   if (!is_utf8(decoded)) return not_local;
   return path_from_utf8(decoded);
+}
+
+// A path text or a "file:" URL text as a local path, or the reason to refuse it.
+std::variant<fs::path, std::string> resolve_path(std::string_view text) {
+  auto resolved = starts_with_ignoring_case(text, "file:") ? file_url_path(text)
+                                                            : std::variant<fs::path, std::string>(path_from_utf8(text));
+  if (const auto* path = std::get_if<fs::path>(&resolved)) {
+    if (std::any_of(path->begin(), path->end(), [](const fs::path& part) { return part == ".."; })) {
+      return std::string(traversal_refused);
+    }
+  }
+  return resolved;
 }
 
 // The scope and the texts see the same bytes the page sent.
@@ -170,17 +185,6 @@ class FsCommandSet final : public CommandSet {
 };
 
 }  // namespace
-
-std::variant<fs::path, std::string> resolve_path(std::string_view text) {
-  auto resolved = starts_with_ignoring_case(text, "file:") ? file_url_path(text)
-                                                            : std::variant<fs::path, std::string>(path_from_utf8(text));
-  if (const auto* path = std::get_if<fs::path>(&resolved)) {
-    if (std::any_of(path->begin(), path->end(), [](const fs::path& part) { return part == ".."; })) {
-      return std::string(traversal_refused);
-    }
-  }
-  return resolved;
-}
 
 std::unique_ptr<CommandSet> make_fs_command_set() { return std::make_unique<FsCommandSet>(); }
 
