@@ -159,6 +159,8 @@ class DialogCommandSet final : public CommandSet {
         [scope = m_scope, multiple, directory, recursive = options.recursive,
          respond = std::move(call.respond)](std::optional<std::string> path) {
           if (!path) return respond(nlohmann::json(nullptr));
+          // The page's texts cannot carry such a name, so it is neither admitted nor answered.
+          if (!is_utf8(*path)) return respond(InvokeError{"path is not a valid UTF-8"});
           // Admitted before the page hears of it, so its next call may use the path.
           const auto local = path_from_utf8(*path);
           if (directory) {

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #endif
 
+#include "shell/core/text_codec.hpp"
+
 namespace lindvor::shell {
 
 namespace {
@@ -68,6 +70,8 @@ std::pair<File, fs::path> create_temporary(const fs::path& folder, const fs::pat
 }
 
 }  // namespace
+
+bool is_utf8(std::string_view text) { return utf8_lossy(text) == text; }
 
 fs::path path_from_utf8(std::string_view text) {
   return fs::path(std::u8string(text.begin(), text.end()));

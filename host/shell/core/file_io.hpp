@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "shell/core/invoke.hpp"
@@ -29,6 +30,7 @@ struct FileFault {
                                                     std::span<const std::uint8_t> bytes);
 
 // Paths travel as UTF-8 text between page and host.
+[[nodiscard]] bool is_utf8(std::string_view text);
 [[nodiscard]] std::filesystem::path path_from_utf8(std::string_view text);
 [[nodiscard]] std::string utf8_from_path(const std::filesystem::path& path);
 

@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view traversal_refused =
     "cannot traverse directory, rewrite the path without the use of `../`";
 
-bool is_utf8(std::string_view text) { return utf8_lossy(text) == text; }
-
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {

@@ -66,6 +66,14 @@ TEST_F(dialog_commands, cancelling_answers_null_and_admits_nothing) {
   EXPECT_FALSE(scope.is_allowed(dir.path()));
 }
 
+TEST_F(dialog_commands, a_name_that_is_not_utf8_is_refused_and_not_admitted) {
+  const std::string path = (dir / "vagt\xE6.ics").string();
+  const AnswerProbe probe = call("plugin:dialog|open", json{{"options", json::object()}});
+  dialogs.close_file_dialog(path);
+  EXPECT_EQ(error_text(probe.wait()), "path is not a valid UTF-8");
+  EXPECT_FALSE(scope.is_allowed(path));
+}
+
 TEST_F(dialog_commands, multiple_answers_a_list_and_a_folder_admits_its_contents) {
   const fs::path folder = dir / "feeds";
   fs::create_directories(folder / "sub");
