@@ -1,0 +1,99 @@
+// The app's own windows beside the page: message boxes read through the
+// accessibility bus, and GTK file choosers answered with xdotool.
+
+import { execFile, spawn } from 'node:child_process';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+const here = import.meta.dirname ?? new URL('.', import.meta.url).pathname;
+
+/**
+ * Gives the profile a private session bus with accessibility on, so that
+ * message boxes can be read. Call before the first start; returns the stopper.
+ */
+export async function enableAccessibility(profile) {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+    env: profile.env,
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const address = await new Promise((done, fail) => {
+    let text = '';
+    daemon.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) done(text.trim());
+    });
+    daemon.once('exit', (code) => fail(new Error(`dbus-daemon exited with ${code}`)));
+  });
+  profile.env.DBUS_SESSION_BUS_ADDRESS = address;
+  delete profile.env.NO_AT_BRIDGE;
+  return async () => {
+    if (daemon.exitCode !== null) return;
+    daemon.kill();
+    await new Promise((done) => daemon.once('exit', done));
+  };
+}
+
+async function messageBoxCommand(profile, ...args) {
+  const { stdout } = await run('/usr/bin/python3', [join(here, 'message_boxes.py'), ...args], { env: profile.env });
+  return JSON.parse(stdout);
+}
+
+/** Texts of the app's open message boxes. */
+export function messageBoxTexts(profile) {
+  return messageBoxCommand(profile, 'list');
+}
+
+/** Waits until exactly one message box is open and returns its text. */
+export async function waitForMessageBox(profile, timeout = 10000) {
+  const end = Date.now() + timeout;
+  let texts = [];
+  while (Date.now() < end) {
+    texts = await messageBoxTexts(profile);
+    if (texts.length === 1) return texts[0];
+    if (texts.length > 1) throw new Error(`several message boxes: ${JSON.stringify(texts)}`);
+    await sleep(100);
+  }
+  throw new Error('no message box appeared');
+}
+
+/** Presses "Ok" in every open message box and waits until they are gone. */
+export async function closeMessageBoxes(profile, timeout = 10000) {
+  await messageBoxCommand(profile, 'press', 'Ok');
+  const end = Date.now() + timeout;
+  while ((await messageBoxTexts(profile)).length > 0) {
+    if (Date.now() > end) throw new Error('message boxes stayed open');
+    await sleep(100);
+  }
+}
+
+/** Ids of the app's visible X windows (its WM_CLASS is the executable's name). */
+export async function appWindows(windowClass) {
+  try {
+    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--class', `^${windowClass}$`]);
+    return stdout.trim().split('\n').filter(Boolean);
+  } catch {
+    return [];  // xdotool exits 1 when nothing matches
+  }
+}
+
+/** The first window of the class that is not in `known`, once it shows. */
+export async function waitForNewWindow(windowClass, known, timeout = 10000) {
+  const end = Date.now() + timeout;
+  while (Date.now() < end) {
+    const fresh = (await appWindows(windowClass)).find((id) => !known.includes(id));
+    if (fresh) return fresh;
+    await sleep(100);
+  }
+  throw new Error(`no new ${windowClass} window appeared`);
+}
+
+/** Answers a GTK file chooser with a path: location field, the whole path, Return. */
+export async function answerFileChooser(windowId, path) {
+  await run('xdotool', ['windowfocus', '--sync', windowId]);
+  await run('xdotool', ['key', '--clearmodifiers', 'ctrl+l']);
+  await run('xdotool', ['key', '--clearmodifiers', 'ctrl+a']);
+  await run('xdotool', ['type', '--delay', '5', path]);
+  await run('xdotool', ['key', '--clearmodifiers', 'Return']);
+}
