@@ -100,3 +100,49 @@ describe('import from a feed URL', () => {
     }
   });
 });
+
+describe('import from a chosen file', () => {
+  let folder;
+  before(() => {
+    folder = mkdtempSync(join(tmpdir(), 'lindvor-feed-'));
+  });
+  after(() => rmSync(folder, { recursive: true, force: true }));
+
+  it('reads the file picked in the GTK chooser and replaces the shifts; a cancel changes nothing', { timeout: TIMEOUT }, async () => {
+    const path = join(folder, 'vagter marts.ics');
+    writeFileSync(path, [
+      'BEGIN:VCALENDAR', 'VERSION:2.0',
+      'BEGIN:VEVENT', 'UID:fil-1', 'DTSTART:20240402T070000', 'DTEND:20240402T150000', 'SUMMARY:Dagvagt på Ø-gangen', 'END:VEVENT',
+      'BEGIN:VEVENT', 'UID:fil-2', 'DTSTART:20240403T230000', 'DTEND:20240404T070000', 'SUMMARY:Nattevagt', 'END:VEVENT',
+      'END:VCALENDAR', '',
+    ].join('\r\n'));
+    const { profile, cleanUp } = await readableProfile();
+    let app;
+    try {
+      app = await AppSession.start(profile);
+      const shown = await appWindows(WINDOW_CLASS);
+
+      await app.click('#importFile');
+      const cancelled = await waitForNewWindow(WINDOW_CLASS, shown);
+      await answerFileChooser(cancelled, null);
+      await app.waitFor(async () => !(await appWindows(WINDOW_CLASS)).includes(cancelled));
+      assert.deepEqual(await messageBoxTexts(profile), []);
+      assert.equal(await activeTab(app), 'import');
+
+      await app.click('#importFile');
+      const chooser = await waitForNewWindow(WINDOW_CLASS, shown);
+      await answerFileChooser(chooser, path);
+      assert.equal(await waitForMessageBox(profile), `2${COUNT_TAIL}`);
+      await closeMessageBoxes(profile);
+      assert.equal(await activeTab(app), 'calendar');
+      assert.deepEqual((await previewRows(app)).map((row) => row.slice(0, 4)), [
+        ['2024-04-02', '07:00-15:00', 'Dagvagt', 'Dagvagt på Ø-gangen'],
+        ['2024-04-03', '23:00-07:00', 'Nattevagt', 'Nattevagt'],
+      ]);
+      assert.deepEqual((await storedState(app)).events.map((shift) => shift.importStatus), ['new', 'new']);
+    } finally {
+      await app?.quit();
+      await cleanUp();
+    }
+  });
+});

@@ -89,11 +89,23 @@ export async function waitForNewWindow(windowClass, known, timeout = 10000) {
   throw new Error(`no new ${windowClass} window appeared`);
 }
 
-/** Answers a GTK file chooser with a path: location field, the whole path, Return. */
+/**
+ * Answers a GTK file chooser with a path (location field, the whole path, Return),
+ * or cancels it for null. The chooser builds its widgets after it shows and
+ * drops keys that come earlier, hence the pauses.
+ */
 export async function answerFileChooser(windowId, path) {
+  const key = (name) => run('xdotool', ['key', '--clearmodifiers', name]);
+  await sleep(500);
   await run('xdotool', ['windowfocus', '--sync', windowId]);
-  await run('xdotool', ['key', '--clearmodifiers', 'ctrl+l']);
-  await run('xdotool', ['key', '--clearmodifiers', 'ctrl+a']);
+  if (path === null) {
+    await key('Escape');
+    return;
+  }
+  await key('ctrl+l');
+  await sleep(300);
+  await key('ctrl+a');
   await run('xdotool', ['type', '--delay', '5', path]);
-  await run('xdotool', ['key', '--clearmodifiers', 'Return']);
+  await sleep(300);
+  await key('Return');
 }
