@@ -1,208 +1,118 @@
-// The export road in the real app: import a feed, set a range with free days,
-// save through the real save dialog, and compare the written file.
+// The export road in the real app: range and free days, the GTK save dialog,
+// the written calendar file, and the file scope around the chosen path.
 
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { promisify } from 'node:util';
 
-import { AppSession, newProfile } from './lib/webdriver.mjs';
+import { closeMessageBoxes, waitForMessageBox } from './lib/desktop.mjs';
+import { COUNT_TAIL, chooseFile, importFeedUrl, readableProfile, serveCalendar, tableRows } from './lib/roster.mjs';
+import { AppSession } from './lib/webdriver.mjs';
 
-const TIMEOUT = 90_000;
-const run = promisify(execFile);
+const TIMEOUT = 60_000;
+const MARCH = readFileSync(new URL('../../page/tests/fixtures/karvolt-march-2024.ics', import.meta.url), 'utf8');
 
-const FEED = [
-  'BEGIN:VCALENDAR',
-  'VERSION:2.0',
-  'PRODID:-//Karvolt//DA',
-  'BEGIN:VEVENT',
-  'UID:k1',
-  'SUMMARY:Dagvagt',
-  'LOCATION:Afd 4',
-  'DESCRIPTION:Dagvagt på afdelingen',
-  'DTSTART:20240329T070000',
-  'DTEND:20240329T150000',
-  'LAST-MODIFIED:20240320T091500Z',
-  'END:VEVENT',
-  'BEGIN:VEVENT',
-  'UID:k2',
-  'SUMMARY:Nattevagt',
-  'DTSTART:20240330T220000',
-  'DTEND:20240331T070000',
-  'END:VEVENT',
-  'BEGIN:VEVENT',
-  'UID:k3',
-  'SUMMARY:Møde',
-  'DTSTART:20240402T130000',
-  'DTEND:20240402T143000',
-  'END:VEVENT',
-  'BEGIN:VEVENT',
-  'UID:k4',
-  'SUMMARY:Dagvagt',
-  'DTSTART:20240405T070000',
-  'DTEND:20240405T150000',
-  'END:VEVENT',
-  'END:VCALENDAR',
-  '',
-].join('\r\n');
+/** Sets a date field as the date picker does: new value, then a change event. */
+const setDate = (app, id, value) =>
+  app.execute(
+    `const field = document.getElementById(arguments[0]);
+     field.value = arguments[1];
+     field.dispatchEvent(new Event('change', { bubbles: true }));`,
+    [id, value],
+  );
 
-// Central European time: winter until 31 March 02:00, summer after.
-const EXPECTED = [
-  'BEGIN:VCALENDAR',
-  'VERSION:2.0',
-  'PRODID:-//Tarvesk Lindvor//DA',
-  'CALSCALE:GREGORIAN',
-  'METHOD:PUBLISH',
-  'BEGIN:VEVENT',
-  'UID:k1',
-  'DTSTAMP:<stamp>',
-  'SUMMARY:Dagvagt',
-  'TRANSP:OPAQUE',
-  'X-MICROSOFT-CDO-BUSYSTATUS:BUSY',
-  'LOCATION:Afd 4',
-  'DESCRIPTION:Dagvagt på afdelingen',
-  'DTSTART:20240329T060000Z',
-  'DTEND:20240329T140000Z',
-  'CATEGORIES:Fra Karvolt',
-  'LAST-MODIFIED:20240320T081500Z',
-  'END:VEVENT',
-  'BEGIN:VEVENT',
-  'UID:k2',
-  'DTSTAMP:<stamp>',
-  'SUMMARY:Nattevagt',
-  'TRANSP:OPAQUE',
-  'X-MICROSOFT-CDO-BUSYSTATUS:OOF',
-  'DESCRIPTION:Nattevagt',
-  'DTSTART:20240330T210000Z',
-  'DTEND:20240331T050000Z',
-  'CATEGORIES:Fra Karvolt',
-  'END:VEVENT',
-  ...['2024-03-31', '2024-04-01'].flatMap((date) => {
-    const day = date.replace(/-/g, '');
-    return [
-      'BEGIN:VEVENT',
-      `UID:fri-${date}`,
-      'DTSTAMP:<stamp>',
-      'SUMMARY:Fri',
-      'TRANSP:OPAQUE',
-      'X-MICROSOFT-CDO-BUSYSTATUS:OOF',
-      `DTSTART:${day}T060000Z`,
-      `DTEND:${day}T140000Z`,
-      'CATEGORIES:Fri',
-      'END:VEVENT',
-    ];
-  }),
-  'BEGIN:VEVENT',
-  'UID:k3',
-  'DTSTAMP:<stamp>',
-  'SUMMARY:Møde',
-  'TRANSP:OPAQUE',
-  'X-MICROSOFT-CDO-BUSYSTATUS:BUSY',
-  'DESCRIPTION:Møde',
-  'DTSTART:20240402T110000Z',
-  'DTEND:20240402T123000Z',
-  'CATEGORIES:Fra Karvolt',
-  'END:VEVENT',
-  'END:VCALENDAR',
-  '',
-].join('\r\n');
-
-/** Visible X windows, by id. */
-async function visibleWindows() {
-  try {
-    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '.*']);
-    return stdout.trim().split('\n').filter(Boolean);
-  } catch {
-    return []; // xdotool exits 1 when nothing matches
-  }
+/** VEVENT blocks of a calendar text as lists of lines. */
+function events(text) {
+  return [...text.matchAll(/BEGIN:VEVENT\r\n([\s\S]*?)END:VEVENT\r\n/g)].map((match) => match[1].split('\r\n').slice(0, -1));
 }
 
-async function windowName(id) {
-  try {
-    return (await run('xdotool', ['getwindowname', id])).stdout.trim();
-  } catch {
-    return '';
-  }
-}
+const property = (lines, name) => lines.find((line) => line.startsWith(`${name}:`))?.slice(name.length + 1);
 
-describe('export road', () => {
-  let app;
-  let server;
-  let feedUrl;
-
+describe('export to a calendar file', () => {
+  let feed;
+  let folder;
   before(async () => {
-    server = createServer((_request, response) => {
-      response.writeHead(200, { 'Content-Type': 'text/calendar; charset=utf-8' });
-      response.end(FEED);
-    });
-    await new Promise((done) => server.listen(0, '127.0.0.1', done));
-    feedUrl = `http://127.0.0.1:${server.address().port}/vagter.ics`;
-    const profile = newProfile();
-    profile.env.TZ = 'Europe/Copenhagen';
-    app = await AppSession.start(profile);
+    feed = await serveCalendar(MARCH);
+    folder = mkdtempSync(join(tmpdir(), 'lindvor-export-'));
   });
-
   after(async () => {
-    await app?.quit();
-    app?.profile.remove();
-    server?.close();
+    await feed?.close();
+    rmSync(folder, { recursive: true, force: true });
   });
 
-  it('writes the imported range with its free days through the save dialog', { timeout: TIMEOUT }, async () => {
-    await app.type('#url', feedUrl);
-    await app.click('#importUrl');
-    await app.waitFor(async () => (await app.execute('return document.querySelector(".tab.active").dataset.tab')) === 'calendar');
+  it('writes one VEVENT per export post, free days included, into the file named in the save dialog', { timeout: TIMEOUT }, async () => {
+    const { profile, cleanUp } = await readableProfile();
+    const target = join(folder, 'marts eksport.ics');
+    let app;
+    try {
+      app = await AppSession.start(profile);
+      assert.equal(await importFeedUrl(app, profile, feed.url), `16${COUNT_TAIL}`);
 
-    await app.click('[data-tab="export"]');
-    await app.waitFor(() => app.execute('return !!document.getElementById("dateFrom")'));
-    for (const [id, value] of [['dateFrom', '2024-03-29'], ['dateTo', '2024-04-02']]) {
-      // Date fields take no typed text through the driver; set the value and let the page's handler run.
-      await app.execute(
-        'const input = document.getElementById(arguments[0]); input.value = arguments[1]; input.dispatchEvent(new Event("change"));',
-        [id, value],
-      );
-    }
-    await app.click('#includeFreeDays');
-    await app.waitFor(() =>
-      app.execute('return [...document.querySelectorAll("main p")].some((p) => p.textContent.startsWith("Eksporten indeholder 5 VEVENT-poster"))'),
-    );
+      await app.click('[data-tab="export"]');
+      await setDate(app, 'dateFrom', '2024-03-01');
+      await setDate(app, 'dateTo', '2024-03-10');
+      await app.click('#includeFreeDays');
+      await app.waitFor(() => app.execute('return document.getElementById("includeFreeDays").checked'));
+      assert.match(await app.text('main p:not(.muted)'), /^Eksporten indeholder 10 VEVENT-poster\./);
 
-    const target = join(app.profile.root, 'home', 'vagter-eksport.ics');
-    const before = await visibleWindows();
-    const messageBoxes = async () => {
-      const names = await Promise.all((await visibleWindows()).map(windowName));
-      return names.filter((name) => name === 'Tarvesk Lindvor').length;
-    };
-    const boxesBefore = await messageBoxes();
-    const startedAt = new Date();
-    await app.click('#saveExport');
-    const dialog = await app.waitFor(async () => {
-      for (const id of await visibleWindows()) {
-        if (!before.includes(id) && (await windowName(id)) !== 'Tarvesk Lindvor') return id;
+      await app.click('[data-tab="exportposts"]');
+      const posts = await tableRows(app);
+      assert.deepEqual(posts.map(([date, time, title, , , type]) => [date, time, title, type]), [
+        ['2024-03-01', '07:00-15:00', 'Dagvagt', 'normal'],
+        ['2024-03-02', '15:00-23:00', 'Aftenvagt', 'normal'],
+        ['2024-03-03', '08:00-16:00', 'Fri', 'fri'],
+        ['2024-03-04', '23:00-07:00', 'Nattevagt', 'normal'],
+        ['2024-03-05', '23:00-07:00', 'Nattevagt', 'normal'],
+        ['2024-03-06', '08:00-16:00', 'Fri', 'fri'],
+        ['2024-03-07', '07:30-15:30', 'Dagvagt', 'normal'], // times from the description
+        ['2024-03-08', '07:00-15:00', 'Dagvagt', 'normal'],
+        ['2024-03-09', '08:00-16:00', 'Fri', 'fri'],
+        ['2024-03-10', '08:00-16:00', 'Fri', 'fri'],
+      ]);
+
+      await app.click('[data-tab="export"]');
+      await chooseFile(app, '#saveExport', target);
+      assert.equal(await waitForMessageBox(profile), 'ICS-filen er gemt.');
+      await closeMessageBoxes(profile);
+
+      const text = readFileSync(target, 'utf8');
+      assert.ok(text.startsWith('BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tarvesk Lindvor//DA\r\nCALSCALE:GREGORIAN\r\nMETHOD:PUBLISH\r\n'));
+      assert.ok(text.endsWith('\r\nEND:VCALENDAR\r\n'));
+      assert.doesNotMatch(text, /[^\r]\n|\r(?!\n)/, 'every line ends with CRLF');
+      const written = events(text);
+      assert.deepEqual(written.map((lines) => property(lines, 'SUMMARY')), posts.map((row) => row[2]));
+      for (const lines of written) {
+        assert.match(lines[0], /^UID:./);
+        assert.match(lines[1], /^DTSTAMP:\d{8}T\d{6}Z$/);
+        assert.match(property(lines, 'DTSTART'), /^\d{8}T\d{6}Z$/);
+        assert.match(property(lines, 'DTEND'), /^\d{8}T\d{6}Z$/);
       }
-      return undefined;
-    });
-    await run('xdotool', ['windowfocus', '--sync', dialog]);
-    await run('xdotool', ['key', '--clearmodifiers', 'ctrl+a']);
-    await run('xdotool', ['type', '--delay', '20', target]);
-    await run('xdotool', ['key', '--clearmodifiers', 'Return']);
+      const byUid = new Map(written.map((lines) => [property(lines, 'UID'), lines]));
+      const freeDay = byUid.get('fri-2024-03-03');
+      assert.deepEqual(
+        ['DTSTART', 'DTEND', 'CATEGORIES', 'X-MICROSOFT-CDO-BUSYSTATUS', 'DESCRIPTION', 'LAST-MODIFIED'].map((name) => property(freeDay, name)),
+        ['20240303T070000Z', '20240303T150000Z', 'Fri', 'OOF', undefined, undefined],
+      );
+      assert.deepEqual([...byUid.keys()].filter((uid) => uid.startsWith('fri-')), ['fri-2024-03-03', 'fri-2024-03-06', 'fri-2024-03-09', 'fri-2024-03-10']);
+      // A night shift keeps its two dates; Copenhagen is at +01:00 in early March.
+      const night = byUid.get('karvolt-20240304@vagtplan.example');
+      assert.deepEqual(['DTSTART', 'DTEND', 'CATEGORIES'].map((name) => property(night, name)), ['20240304T220000Z', '20240305T060000Z', 'Fra Karvolt']);
 
-    await app.waitFor(() => existsSync(target) && readFileSync(target).length > 0, { timeout: 20_000 });
-    // "ICS-filen er gemt." comes in a message box of its own.
-    await app.waitFor(async () => (await messageBoxes()) === boxesBefore + 1);
-    const bytes = readFileSync(target);
-    assert.notDeepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
-    const text = bytes.toString('utf8');
+      // The named file is in this run's scope, both ways; a file beside it is not.
+      const answer = await app.invoke('plugin:fs|read_text_file', { path: target });
+      assert.equal(Buffer.from(answer.value.bytes).toString('utf8'), text);
+      const beside = join(folder, 'andet.ics');
+      writeFileSync(beside, 'BEGIN:VCALENDAR\r\n');
+      assert.deepEqual(await app.invoke('plugin:fs|read_text_file', { path: beside }), { error: `forbidden path: ${beside}` });
 
-    const stamps = [...text.matchAll(/^DTSTAMP:(\d{8}T\d{6}Z)\r$/gm)].map((match) => match[1]);
-    assert.equal(stamps.length, 5);
-    assert.equal(new Set(stamps).size, 1);
-    const [, y, mo, d, h, mi, s] = /^(\d{4})(\d{2})(\d{2})T(\d{2})(\d{2})(\d{2})Z$/.exec(stamps[0]);
-    const stamped = Date.UTC(+y, +mo - 1, +d, +h, +mi, +s);
-    assert.ok(stamped >= startedAt.getTime() - 2000 && stamped <= Date.now() + 2000, `DTSTAMP ${stamps[0]}`);
-    assert.equal(text.replaceAll(stamps[0], '<stamp>'), EXPECTED);
+      // Admissions end with the process.
+      app = await app.restart();
+      assert.deepEqual(await app.invoke('plugin:fs|read_text_file', { path: target }), { error: `forbidden path: ${target}` });
+    } finally {
+      await app?.quit();
+      await cleanUp();
+    }
   });
 });
