@@ -73,10 +73,15 @@ function busyLines(status: unknown): BusyLines {
   return Object.hasOwn(BUSY_LINES, code) ? BUSY_LINES[code] : BUSY_LINES.OPAQUE;
 }
 
-/** The reminder lead in minutes, shortest decimal form; anything unusable is 0. */
-function triggerMinutes(value: unknown): string {
+/**
+ * The reminder lead as an iCalendar duration; anything unusable is 0 minutes.
+ * Durations take whole numbers only, and readers reject the whole file over a
+ * fraction, so a fractional lead is written in whole seconds.
+ */
+function triggerDuration(value: unknown): string {
   const minutes = numericValue(value);
-  return String(Number.isFinite(minutes) && minutes > 0 ? minutes : 0);
+  const lead = Number.isFinite(minutes) && minutes > 0 ? minutes : 0;
+  return Number.isInteger(lead) ? `${lead}M` : `${Math.round(lead * 60)}S`;
 }
 
 function alarmLines(post: ExportPost): string[] {
@@ -84,7 +89,7 @@ function alarmLines(post: ExportPost): string[] {
   return [
     'BEGIN:VALARM',
     `ACTION:${textForm(post.exportAlarmAction ?? '')}`,
-    `TRIGGER:-PT${triggerMinutes(post.exportAlarmMinutes)}M`,
+    `TRIGGER:-PT${triggerDuration(post.exportAlarmMinutes)}`,
     `DESCRIPTION:${escapeText(post.exportSummary)}`,
     'END:VALARM',
   ];

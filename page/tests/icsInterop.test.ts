@@ -37,7 +37,7 @@ const EXPECTED: ReadEvent[] = [
   },
   { uid: 'karvolt-1002', start: '2024-03-30T21:00:00Z', end: '2024-03-31T05:00:00Z', summary: 'Nattevagt', description: `Nattevagt\n\n${FREE_TEXT}`, alarms: [] },
   { uid: 'fri-2024-03-31', start: '2024-03-31T06:00:00Z', end: '2024-03-31T14:00:00Z', summary: 'Fri', description: '', alarms: [] },
-  { uid: 'karvolt-1003-split-1', start: '2024-04-01T05:00:00Z', end: '2024-04-01T09:00:00Z', summary: 'Formiddag', description: `Delt\n\n${FREE_TEXT}`, alarms: [-10] },
+  { uid: 'karvolt-1003-split-1', start: '2024-04-01T05:00:00Z', end: '2024-04-01T09:00:00Z', summary: 'Formiddag', description: `Delt\n\n${FREE_TEXT}`, alarms: [-1.5] },
   { uid: 'karvolt-1003-split-2', start: '2024-04-01T09:00:00Z', end: '2024-04-01T13:00:00Z', summary: 'Rådighed', description: `Delt\n\n${FREE_TEXT}`, alarms: [] },
   { uid: 'fri-2024-04-02', start: '2024-04-02T06:00:00Z', end: '2024-04-02T14:00:00Z', summary: 'Fri', description: '', alarms: [] },
   { uid: 'karvolt-1005', start: '2024-04-03T11:00:00Z', end: '2024-04-03T12:30:00Z', summary: 'Møde, personale', description: `Møde, personale\n\n${FREE_TEXT}`, alarms: [] },

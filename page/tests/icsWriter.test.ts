@@ -157,7 +157,9 @@ describe('writeEvent', () => {
     [15, 'TRIGGER:-PT15M'],
     [0, 'TRIGGER:-PT0M'],
     [-10, 'TRIGGER:-PT0M'],
-    [1.5, 'TRIGGER:-PT1.5M'],
+    [1.5, 'TRIGGER:-PT90S'],
+    [0.001, 'TRIGGER:-PT0S'],
+    [2.25, 'TRIGGER:-PT135S'],
     [Number.NaN, 'TRIGGER:-PT0M'],
     ['20', 'TRIGGER:-PT20M'],
   ])('reminder of %j minutes writes %s', (minutes, trigger) => {
