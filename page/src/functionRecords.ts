@@ -1,6 +1,6 @@
 // Reading and making function and split-line records.
 
-import type { RosterFunction, SplitLine } from './types';
+import type { BusyStatus, RosterFunction, SplitLine } from './types';
 import {
   asPlainObject,
   isBlank,
@@ -22,35 +22,28 @@ const DEFAULT_FUNCTION_ROWS = [
   { name: 'Nattevagt', keywords: 'nat, nattevagt', busyStatus: 'OOF' },
 ] as const;
 
-export function defaultFunctions(): RosterFunction[] {
-  return DEFAULT_FUNCTION_ROWS.map((row) => ({
-    id: randomUuid(),
-    name: row.name,
-    keywords: row.keywords,
-    location: '',
-    exportEvent: true,
-    busyStatus: row.busyStatus,
-    alarmEnabled: false,
-    alarmAction: 'DISPLAY',
-    alarmMinutes: 15,
-    splitLines: [],
-  }));
-}
-
-/** The record "Tilføj funktion" appends. */
-export function newFunction(): RosterFunction {
+function freshFunction(name: string, keywords: string, busyStatus: BusyStatus): RosterFunction {
   return {
     id: randomUuid(),
-    name: 'Ny funktion',
-    keywords: '',
+    name,
+    keywords,
     location: '',
     exportEvent: true,
-    busyStatus: 'OPAQUE',
+    busyStatus,
     alarmEnabled: false,
     alarmAction: 'DISPLAY',
     alarmMinutes: 15,
     splitLines: [],
   };
+}
+
+export function defaultFunctions(): RosterFunction[] {
+  return DEFAULT_FUNCTION_ROWS.map((row) => freshFunction(row.name, row.keywords, row.busyStatus));
+}
+
+/** The record "Tilføj funktion" appends. */
+export function newFunction(): RosterFunction {
+  return freshFunction('Ny funktion', '', 'OPAQUE');
 }
 
 /** The line "Tilføj splitlinje" appends: the function's current export settings. */
