@@ -7,36 +7,55 @@ import { getState } from './store';
 import type { RosterEvent } from './types';
 import { trimWhiteSpace, WHITE_SPACE } from './values';
 
-/** The text's lines; CR LF, lone CR and lone LF each end one line. */
-function physicalLines(text: string): string[] {
-  if (!text.includes('\r')) return text.split('\n');
-  const lines: string[] = [];
-  for (const piece of text.split('\r\n')) {
-    if (piece.includes('\r') || piece.includes('\n')) lines.push(...piece.split(/\r|\n/));
-    else lines.push(piece);
+/**
+ * Calls `visit` with the bounds of each line; CR LF, lone CR and lone LF each end one line.
+ * The text is searched with indexOf rather than split, since feeds run to megabytes.
+ */
+function forEachPhysicalLine(text: string, visit: (start: number, end: number) => void): void {
+  let start = 0;
+  let cr = text.indexOf('\r');
+  let lf = text.indexOf('\n');
+  for (;;) {
+    if (cr >= 0 && cr < start) cr = text.indexOf('\r', start);
+    if (lf >= 0 && lf < start) lf = text.indexOf('\n', start);
+    const end = cr < 0 ? lf : lf < 0 ? cr : Math.min(cr, lf);
+    if (end < 0) break;
+    visit(start, end);
+    start = end === cr && lf === cr + 1 ? end + 2 : end + 1;
   }
-  return lines;
+  visit(start, text.length);
 }
 
-/** Logical lines: each continuation line loses its one leading blank or tab. */
+/**
+ * Calls `visit` with each logical line: a continuation line loses its one leading
+ * blank or tab and joins the line before it. Lines are handed on, not collected,
+ * so a large feed never holds them all at once.
+ */
+function forEachUnfoldedLine(text: string, visit: (line: string) => void): void {
+  let line: string | undefined;
+  forEachPhysicalLine(text, (start, end) => {
+    const first = start < end ? text.charCodeAt(start) : -1;
+    if ((first === 0x20 || first === 0x09) && line !== undefined) {
+      line += text.slice(start + 1, end);
+      return;
+    }
+    if (line !== undefined) visit(line);
+    line = text.slice(start, end);
+  });
+  if (line !== undefined) visit(line);
+}
+
 export function unfoldLines(text: string): string[] {
   const lines: string[] = [];
-  for (const piece of physicalLines(text)) {
-    const first = piece.charCodeAt(0);
-    if ((first === 0x20 || first === 0x09) && lines.length > 0) lines[lines.length - 1] += piece.slice(1);
-    else lines.push(piece);
-  }
+  forEachUnfoldedLine(text, (line) => lines.push(line));
   return lines;
 }
 
 export function unescapeText(value: string): string {
   if (!value.includes('\\')) return value;
-  return value
-    .replace(/\\n/gi, '\n')
-    .replace(/\\,/g, ',')
-    .replace(/\\;/g, ';')
-    .replace(/\\\//g, '/')
-    .replace(/\\\\/g, '\\');
+  // Line feeds go first, so a backslash before "\n" still gives a line feed. The rest
+  // in one left-to-right pass gives the same text as four passes for , ; / and \.
+  return value.replace(/\\n/gi, '\n').replace(/\\([,;/\\])/g, '$1');
 }
 
 const DATE_ONLY = /^(\d{4})(\d{2})(\d{2})$/;
@@ -96,22 +115,18 @@ type ShiftDraft = Partial<RosterEvent>;
 type TextField = 'uid' | 'summary' | 'location' | 'description';
 type DateField = 'dtstart' | 'dtend' | 'lastModified';
 
-const TEXT_FIELDS: Readonly<Record<string, TextField>> = {
-  UID: 'uid',
-  SUMMARY: 'summary',
-  LOCATION: 'location',
-  DESCRIPTION: 'description',
-};
-const DATE_FIELDS: Readonly<Record<string, DateField>> = {
-  DTSTART: 'dtstart',
-  DTEND: 'dtend',
-  'LAST-MODIFIED': 'lastModified',
-};
-
-interface PropertyLine {
-  name: string;
-  value: string;
-}
+// Maps, not records: every line's name is a fresh string, which a record lookup would first intern.
+const TEXT_FIELDS: ReadonlyMap<string, TextField> = new Map([
+  ['UID', 'uid'],
+  ['SUMMARY', 'summary'],
+  ['LOCATION', 'location'],
+  ['DESCRIPTION', 'description'],
+]);
+const DATE_FIELDS: ReadonlyMap<string, DateField> = new Map([
+  ['DTSTART', 'dtstart'],
+  ['DTEND', 'dtend'],
+  ['LAST-MODIFIED', 'lastModified'],
+]);
 
 /** The colon that ends the name part; a quoted parameter value may hold colons. */
 function nameEnd(line: string): number {
@@ -125,25 +140,23 @@ function nameEnd(line: string): number {
   return -1;
 }
 
-function readProperty(line: string): PropertyLine | undefined {
-  const end = nameEnd(line);
-  if (end < 0) return undefined;
-  const namePart = line.slice(0, end);
-  const semicolon = namePart.indexOf(';');
-  const name = (semicolon < 0 ? namePart : namePart.slice(0, semicolon)).toUpperCase();
-  return { name, value: line.slice(end + 1) };
+/** The property name in upper case: the name part up to its first semicolon. */
+function propertyName(line: string, nameEndIndex: number): string {
+  const semicolon = line.indexOf(';');
+  return line.slice(0, semicolon >= 0 && semicolon < nameEndIndex ? semicolon : nameEndIndex).toUpperCase();
 }
 
-function setField(draft: ShiftDraft, { name, value }: PropertyLine): void {
-  const textField = TEXT_FIELDS[name];
+/** Reads the value into the draft when the property is one the shift keeps; the value is cut out only then. */
+function setField(draft: ShiftDraft, name: string, line: string, valueStart: number): void {
+  const textField = TEXT_FIELDS.get(name);
   if (textField) {
-    draft[textField] = unescapeText(value);
+    draft[textField] = unescapeText(line.slice(valueStart));
     return;
   }
-  const dateField = DATE_FIELDS[name];
+  const dateField = DATE_FIELDS.get(name);
   if (!dateField) return;
   // A later line replaces an earlier one even when it cannot be read.
-  const date = parseDateValue(value);
+  const date = parseDateValue(line.slice(valueStart));
   if (date === undefined) delete draft[dateField];
   else draft[dateField] = date;
 }
@@ -153,7 +166,9 @@ function isComplete(draft: ShiftDraft): draft is RosterEvent {
 }
 
 function finishShift(draft: RosterEvent, classify: (shift: RosterEvent) => void): RosterEvent {
-  const shift = { ...draft };
+  // Not a spread: V8 sizes a spread copy exactly, and every field added below would then
+  // grow it again, which costs more than all the rest of the import on a large feed.
+  const shift = Object.assign({}, draft);
   parseDescription(shift);
   retimeShift(shift);
   classify(shift);
@@ -166,8 +181,7 @@ function isEdgeSpace(line: string, index: number): boolean {
   return (code <= 0x20 || code >= 0xa0) && WHITE_SPACE.test(line.charAt(index));
 }
 
-const isNestedBoundary = (property: PropertyLine, boundary: 'BEGIN' | 'END'): boolean =>
-  property.name === boundary && property.value.toUpperCase() !== 'VEVENT';
+const isEntryBoundary = (line: string, valueStart: number): boolean => line.slice(valueStart).toUpperCase() === 'VEVENT';
 
 /** The feed's entries as classified shifts, in start order (equal starts keep feed order). */
 export function parseCalendar(text: string): RosterEvent[] {
@@ -179,7 +193,7 @@ export function parseCalendar(text: string): RosterEvent[] {
   let nested = 0;
   // Keywords are prepared once per feed, with the functions as they are now.
   const classify = shiftClassifier(getState().functions);
-  for (const rawLine of unfoldLines(text)) {
+  forEachUnfoldedLine(text, (rawLine) => {
     const line = isEdgeSpace(rawLine, 0) || isEdgeSpace(rawLine, rawLine.length - 1) ? trimWhiteSpace(rawLine) : rawLine;
     if (line === 'BEGIN:VEVENT') {
       inside = true;
@@ -191,13 +205,16 @@ export function parseCalendar(text: string): RosterEvent[] {
       // The draft stays until the next BEGIN, so a repeated END finishes it again.
       if (isComplete(draft)) shifts.push(finishShift(draft, classify));
     } else if (inside) {
-      const property = readProperty(line);
-      if (!property) continue;
-      if (isNestedBoundary(property, 'BEGIN')) nested += 1;
-      else if (isNestedBoundary(property, 'END')) nested = Math.max(0, nested - 1);
-      else if (nested === 0) setField(draft, property);
+      const end = nameEnd(line);
+      if (end < 0) return;
+      const name = propertyName(line, end);
+      if ((name === 'BEGIN' || name === 'END') && !isEntryBoundary(line, end + 1)) {
+        nested = name === 'BEGIN' ? nested + 1 : Math.max(0, nested - 1);
+      } else if (nested === 0) {
+        setField(draft, name, line, end + 1);
+      }
     }
-  }
+  });
   return shifts.sort((a, b) => (a.dtstart < b.dtstart ? -1 : a.dtstart > b.dtstart ? 1 : 0));
 }
 

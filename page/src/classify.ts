@@ -2,15 +2,20 @@
 
 import { getState, updateState } from './store';
 import type { RosterEvent, RosterFunction } from './types';
-import { removeWhiteSpace, toText, trimWhiteSpace, WHITE_SPACE_RUN } from './values';
+import { removeWhiteSpace, toText, trimWhiteSpace, WHITE_SPACE } from './values';
+
+/**
+ * A run of white space, or one white-space character other than a blank: what becomes
+ * one blank. A single blank, by far the most common, is left where it is, not replaced.
+ */
+const SPACE_TO_BLANK = new RegExp(`${WHITE_SPACE.source}{2,}|(?! )${WHITE_SPACE.source}`, 'g');
 
 /** Text as keywords and shift texts are compared: markup blanks and line breaks become single blanks. */
 export function normalizeMatchText(value: unknown): string {
   const text = toText(value)
     .replace(/\\\//g, '/')
     .replace(/&nbsp;/gi, ' ')
-    .replace(/\u00A0/g, ' ')
-    .replace(WHITE_SPACE_RUN, ' ');
+    .replace(SPACE_TO_BLANK, ' ');
   return trimWhiteSpace(text);
 }
 
@@ -31,7 +36,8 @@ export interface MatchTexts {
 export function matchTexts(shift: Pick<RosterEvent, 'summary' | 'description' | 'location'>): MatchTexts {
   const joined = [shift.summary, shift.description, shift.location].map((part) => toText(part)).join('\n');
   const text = normalizeMatchText(joined).toLowerCase();
-  return { text, blankFree: removeWhiteSpace(text) };
+  // Normalised text holds no white space but single blanks.
+  return { text, blankFree: text.replaceAll(' ', '') };
 }
 
 const EXACT = 100_000;
