@@ -9,30 +9,46 @@ import { promisify } from 'node:util';
 const run = promisify(execFile);
 const here = import.meta.dirname ?? new URL('.', import.meta.url).pathname;
 
-/**
- * Gives the profile a private session bus with accessibility on, so that
- * message boxes can be read. Call before the first start; returns the stopper.
- */
-export async function enableAccessibility(profile) {
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
-    env: profile.env,
+/** A private D-Bus daemon at `address`; resolves to its stopper once it listens. */
+async function startBus(env, address, args) {
+  const daemon = spawn('dbus-daemon', ['--nofork', '--print-address=1', `--address=${address}`, ...args], {
+    env,
     stdio: ['ignore', 'pipe', 'ignore'],
   });
-  const address = await new Promise((done, fail) => {
-    let text = '';
-    daemon.stdout.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) done(text.trim());
-    });
+  await new Promise((done, fail) => {
+    daemon.stdout.once('data', done);
     daemon.once('exit', (code) => fail(new Error(`dbus-daemon exited with ${code}`)));
   });
-  profile.env.DBUS_SESSION_BUS_ADDRESS = address;
-  delete profile.env.NO_AT_BRIDGE;
   return async () => {
-    if (daemon.exitCode !== null) return;
+    if (daemon.exitCode !== null || daemon.signalCode !== null) return;
     daemon.kill();
     await new Promise((done) => daemon.once('exit', done));
   };
+}
+
+/**
+ * Gives the profile a private session bus and accessibility bus, so that its
+ * message boxes can be read. Both addresses are in the environment before the
+ * buses start: the registry daemon they start must find the same buses, and
+ * neither app nor reader may join a bus another app left on the display.
+ * Call before the first start; returns the stopper.
+ */
+export async function enableAccessibility(profile) {
+  const { env } = profile;
+  env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${join(env.XDG_RUNTIME_DIR, 'session-bus')}`;
+  env.AT_SPI_BUS_ADDRESS = `unix:path=${join(env.XDG_RUNTIME_DIR, 'a11y-bus')}`;
+  delete env.NO_AT_BRIDGE;
+  const stopSession = await startBus(env, env.DBUS_SESSION_BUS_ADDRESS, ['--session']);
+  try {
+    const stopA11y = await startBus(env, env.AT_SPI_BUS_ADDRESS, ['--config-file=/usr/share/defaults/at-spi2/accessibility.conf']);
+    return async () => {
+      await stopA11y();
+      await stopSession();
+    };
+  } catch (error) {
+    await stopSession();
+    throw error;
+  }
 }
 
 async function messageBoxCommand(profile, ...args) {
