@@ -123,6 +123,7 @@ export async function showView(app, tab) {
 
 /** The window at this CSS width; the app's minimum window size forbids widths under 980. */
 export async function setWindowWidth(app, width, height = 900) {
+  await app.call('POST', '/frame', { id: null });
   await app.call('POST', '/window/rect', { width, height });
   await app.waitFor(async () => (await app.execute('return innerWidth')) === width);
 }
@@ -150,8 +151,8 @@ export async function enterFrame(app, width, height = 880) {
   await app.waitFor(async () => app.execute('return !!document.querySelector("main")'));
 }
 
-/** Back to the window's page, reloaded so it is whole again. */
+/** Back to the window's page, reloaded so it is whole again when a frame had replaced it. */
 export async function leaveFrame(app) {
   await app.call('POST', '/frame', { id: null });
-  await reload(app);
+  if (await app.execute('return !!document.getElementById("narrow")')) await reload(app);
 }

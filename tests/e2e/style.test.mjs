@@ -1,0 +1,151 @@
+// The page's look in the real web view: layout read back from the engine on a realistic roster.
+// Widths under the window's minimum (980px) are checked in a frame of that width (style_fixture.mjs).
+
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { AppSession } from './lib/webdriver.mjs';
+import { enterFrame, leaveFrame, rosterState, seed, setWindowWidth, showView } from './style_fixture.mjs';
+
+const TIMEOUT = 60_000;
+
+/** How many columns `selector`'s elements (inside the first `within`) lie in, by their left edges. */
+function columnCount(app, selector, within = 'body') {
+  return app.execute(
+    `const scope = document.querySelector(arguments[1]);
+     const lefts = [...scope.querySelectorAll(arguments[0])].map((el) => Math.round(el.getBoundingClientRect().left));
+     return new Set(lefts).size;`,
+    [selector, within],
+  );
+}
+
+function boxesOf(app, selector) {
+  return app.execute(
+    `return [...document.querySelectorAll(arguments[0])].map((el) => {
+       const r = el.getBoundingClientRect();
+       return { left: r.left, right: r.right, top: r.top, width: r.width, height: r.height };
+     });`,
+    [selector],
+  );
+}
+
+/** Puts the page at `width`: the window itself when it may be that narrow, else a frame. */
+async function atWidth(app, width) {
+  if (width >= 980) {
+    await leaveFrame(app);
+    await setWindowWidth(app, width);
+  } else {
+    await setWindowWidth(app, 980);
+    await enterFrame(app, width);
+  }
+}
+
+describe('page style', () => {
+  let app;
+
+  before(async () => {
+    app = await AppSession.start();
+    await seed(app, rosterState('exportposts'));
+  });
+
+  after(async () => {
+    await app?.quit();
+    app?.profile.remove();
+  });
+
+  it('keeps the tab bar in view after scrolling to the end of a long export table', { timeout: TIMEOUT }, async () => {
+    await atWidth(app, 1300);
+    await showView(app, 'exportposts');
+    const scrolled = await app.execute('scrollTo(0, document.documentElement.scrollHeight); return scrollY;');
+    assert.ok(scrolled > 500, `the table must be long enough to scroll (scrolled ${scrolled}px)`);
+    const nav = await app.execute(
+      `const nav = document.querySelector('nav');
+       const r = nav.getBoundingClientRect();
+       const tab = nav.querySelector('[data-tab="export"]').getBoundingClientRect();
+       const hit = document.elementFromPoint(tab.left + tab.width / 2, tab.top + tab.height / 2);
+       return { top: r.top, onTop: !!hit && hit.closest('nav') === nav };`,
+    );
+    // The table scrolls under the bar, so the bar is what a click there reaches.
+    assert.deepEqual(nav, { top: 0, onTop: true });
+  });
+
+  it('shows column headings in upper case while the markup keeps ordinary case', { timeout: TIMEOUT }, async () => {
+    await atWidth(app, 1300);
+    await showView(app, 'exportposts');
+    const headings = await app.execute(
+      `return [...document.querySelectorAll('th')].slice(0, 4).map((th) => [th.textContent, th.innerText]);`,
+    );
+    assert.deepEqual(headings, [
+      ['Dato', 'DATO'],
+      ['Tid', 'TID'],
+      ['Eksporttitel', 'EKSPORTTITEL'],
+      ['Original post', 'ORIGINAL POST'],
+    ]);
+  });
+
+  for (const [width, columns] of [
+    [1300, 2],
+    [1200, 2],
+    [1100, 1],
+  ]) {
+    it(`lays the function cards in ${columns} column(s) at ${width}px`, { timeout: TIMEOUT }, async () => {
+      await atWidth(app, width);
+      await showView(app, 'functions');
+      assert.equal(await columnCount(app, '.function-grid > .fn'), columns);
+    });
+  }
+
+  for (const width of [1300, 1100]) {
+    it(`keeps a function card with wide split lines inside its column at ${width}px`, { timeout: TIMEOUT }, async () => {
+      await atWidth(app, width);
+      await showView(app, 'functions');
+      const layout = await app.execute(
+        `const grid = document.querySelector('.function-grid').getBoundingClientRect();
+         const cards = [...document.querySelectorAll('.fn')];
+         const line = cards[0].querySelector('.split-line');
+         return {
+           overflowing: line.getBoundingClientRect().right > cards[0].getBoundingClientRect().right,
+           gridRight: grid.right,
+           widths: cards.map((card) => card.getBoundingClientRect().width),
+           rights: cards.map((card) => card.getBoundingClientRect().right),
+         };`,
+      );
+      assert.ok(layout.overflowing, 'the first card must hold a split line reaching past its edge');
+      // Every card is as wide as the others: the one with wide content did not widen its column.
+      assert.equal(new Set(layout.widths.map(Math.round)).size, 1, `card widths ${layout.widths}`);
+      for (const right of layout.rights) assert.ok(right <= layout.gridRight + 0.5, `card ends at ${right}, grid at ${layout.gridRight}`);
+    });
+  }
+
+  // Each breakpoint is inclusive, so the width itself and one pixel more fall on either side.
+  for (const [width, columns] of [
+    [1041, 8],
+    [1040, 2],
+    [1000, 2],
+    [700, 2],
+    [621, 2],
+    [620, 1],
+    [600, 1],
+  ]) {
+    it(`lays a split line's controls in ${columns} column(s) at ${width}px`, { timeout: TIMEOUT }, async () => {
+      await atWidth(app, width);
+      await showView(app, 'functions');
+      assert.equal(await columnCount(app, '.split-line > *', '.split-line'), columns);
+    });
+  }
+
+  for (const width of [1300, 1100, 1000, 760, 700, 600, 420]) {
+    it(`keeps the export check boxes 18px square at ${width}px`, { timeout: TIMEOUT }, async () => {
+      await atWidth(app, width);
+      await showView(app, 'export');
+      const boxes = await boxesOf(app, '#updatedOnly, #includeFreeDays');
+      assert.deepEqual(
+        boxes.map(({ width: w, height: h }) => [w, h]),
+        [
+          [18, 18],
+          [18, 18],
+        ],
+      );
+    });
+  }
+});
