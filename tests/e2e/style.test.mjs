@@ -134,6 +134,21 @@ describe('page style', () => {
     });
   }
 
+  for (const [width, fullWidth] of [
+    [1000, false],
+    [761, false],
+    [760, true],
+    [420, true],
+  ]) {
+    it(`${fullWidth ? 'stretches' : 'does not stretch'} the import buttons across their row at ${width}px`, { timeout: TIMEOUT }, async () => {
+      await atWidth(app, width);
+      await showView(app, 'import');
+      const [row, ...buttons] = await boxesOf(app, '.card > .row, #importUrl, #importFile, #clear');
+      const full = buttons.map((button) => Math.round(button.width) === Math.round(row.width));
+      assert.deepEqual(full, [fullWidth, fullWidth, fullWidth]);
+    });
+  }
+
   for (const width of [1300, 1100, 1000, 760, 700, 600, 420]) {
     it(`keeps the export check boxes 18px square at ${width}px`, { timeout: TIMEOUT }, async () => {
       await atWidth(app, width);
