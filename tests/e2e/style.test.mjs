@@ -105,12 +105,15 @@ describe('page style', () => {
          const line = cards[0].querySelector('.split-line');
          return {
            overflowing: line.getBoundingClientRect().right > cards[0].getBoundingClientRect().right,
+           editorOverflowX: getComputedStyle(cards[0].querySelector('.split-editor')).overflowX,
            gridRight: grid.right,
            widths: cards.map((card) => card.getBoundingClientRect().width),
            rights: cards.map((card) => card.getBoundingClientRect().right),
          };`,
       );
       assert.ok(layout.overflowing, 'the first card must hold a split line reaching past its edge');
+      // The controls past the card's edge stay reachable: the split editor scrolls sideways.
+      assert.equal(layout.editorOverflowX, 'auto');
       // Every card is as wide as the others: the one with wide content did not widen its column.
       assert.equal(new Set(layout.widths.map(Math.round)).size, 1, `card widths ${layout.widths}`);
       for (const right of layout.rights) assert.ok(right <= layout.gridRight + 0.5, `card ends at ${right}, grid at ${layout.gridRight}`);
