@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { getState } from '../src/store';
 import type { RosterEvent, RosterState, SplitLine } from '../src/types';
-import { makeFunction, makeShift, startPage } from './support';
+import { makeFunction, makeShift, makeSplitLine, startPage } from './support';
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -29,17 +29,8 @@ function choose(main: HTMLElement, rowIndex: number, value: string): void {
   select.dispatchEvent(new Event('change'));
 }
 
-const splitLine = (fields: Partial<SplitLine>): SplitLine => ({
-  title: 'Del',
-  time_from: '07:00',
-  time_to: '11:00',
-  location: '',
-  transp: 'OPAQUE',
-  alarm_enabled: false,
-  alarm_action: 'DISPLAY',
-  alarm_minutes: 15,
-  ...fields,
-});
+const splitLine = (fields: Partial<SplitLine>): SplitLine =>
+  makeSplitLine({ title: 'Del', time_from: '07:00', time_to: '11:00', ...fields });
 
 describe('calendar preview', () => {
   it('shows the heading, the note, the stats and an empty table when there is nothing to export', () => {

@@ -9,8 +9,8 @@ import {
 } from '../src/exportPosts';
 import { updateFunction } from '../src/functionOps';
 import { initStore, updateState } from '../src/store';
-import type { ExportPost, RosterState, SplitLine } from '../src/types';
-import { makeFunction, makeShift, MemoryStorage } from './support';
+import type { ExportPost, RosterState } from '../src/types';
+import { makeFunction, makeShift, makeSplitLine, MemoryStorage } from './support';
 
 /** Loads a stored state the way the page does, without rendering. */
 function useState(stored: Partial<RosterState>): void {
@@ -19,19 +19,7 @@ function useState(stored: Partial<RosterState>): void {
   initStore(storage, () => {});
 }
 
-function line(fields: Partial<SplitLine> = {}): SplitLine {
-  return {
-    title: 'Linje',
-    time_from: '08:00',
-    time_to: '12:00',
-    location: '',
-    transp: 'OPAQUE',
-    alarm_enabled: false,
-    alarm_action: 'DISPLAY',
-    alarm_minutes: 15,
-    ...fields,
-  };
-}
+const line = makeSplitLine;
 
 const pick = (posts: ExportPost[]) =>
   posts.map(({ exportUid, dtstart, dtend }) => ({ exportUid, dtstart, dtend }));

@@ -2,21 +2,10 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { getState } from '../src/store';
 import type { RosterFunction, SplitLine } from '../src/types';
 import { renderSplitEditor } from '../src/views/functionsView';
-import { makeFunction, makeShift, startPage } from './support';
+import { makeFunction, makeShift, makeSplitLine, startPage } from './support';
 
-function makeLine(fields: Partial<SplitLine> = {}): SplitLine {
-  return {
-    title: 'Formiddag',
-    time_from: '08:00',
-    time_to: '12:00',
-    location: 'Hal 2',
-    transp: 'TENTATIVE',
-    alarm_enabled: true,
-    alarm_action: 'DISPLAY',
-    alarm_minutes: 10,
-    ...fields,
-  };
-}
+const makeLine = (fields: Partial<SplitLine> = {}): SplitLine =>
+  makeSplitLine({ title: 'Formiddag', location: 'Hal 2', transp: 'TENTATIVE', alarm_enabled: true, alarm_minutes: 10, ...fields });
 
 function showFunctions(functions: RosterFunction[], events = [makeShift()]) {
   return startPage({ activeTab: 'functions', functions, events });

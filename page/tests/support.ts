@@ -4,7 +4,7 @@ import { vi } from 'vitest';
 import { initExportDrafts } from '../src/exportDrafts';
 import { initShell, renderApp } from '../src/shell';
 import { initStore, STATE_KEY, type StateStorage } from '../src/store';
-import type { RosterEvent, RosterFunction, RosterState } from '../src/types';
+import type { RosterEvent, RosterFunction, RosterState, SplitLine } from '../src/types';
 
 export class MemoryStorage implements StateStorage {
   readonly items = new Map<string, string>();
@@ -81,6 +81,20 @@ export function makeFunction(fields: Partial<RosterFunction> = {}): RosterFuncti
     alarmAction: 'DISPLAY',
     alarmMinutes: 15,
     splitLines: [],
+    ...fields,
+  };
+}
+
+export function makeSplitLine(fields: Partial<SplitLine> = {}): SplitLine {
+  return {
+    title: 'Linje',
+    time_from: '08:00',
+    time_to: '12:00',
+    location: '',
+    transp: 'OPAQUE',
+    alarm_enabled: false,
+    alarm_action: 'DISPLAY',
+    alarm_minutes: 15,
     ...fields,
   };
 }
