@@ -18,12 +18,13 @@ export const TABS: ReadonlyArray<{ key: TabKey; label: string }> = [
   { key: 'export', label: 'Eksport' },
 ];
 
-const VIEW_RENDERERS: Record<string, () => string> = {
-  import: renderImportView,
-  calendar: renderCalendarView,
-  functions: renderFunctionsView,
-  exportposts: renderExportPostsView,
-};
+// A map, not an object: a stored tab key such as "toString" must not find an inherited property.
+const VIEW_RENDERERS: ReadonlyMap<unknown, () => string> = new Map([
+  ['import', renderImportView],
+  ['calendar', renderCalendarView],
+  ['functions', renderFunctionsView],
+  ['exportposts', renderExportPostsView],
+]);
 
 const VIEW_BINDERS: ReadonlyArray<(root: HTMLElement) => void> = [
   bindImportView,
@@ -57,7 +58,7 @@ export function renderTabs(): string {
 }
 
 function renderActiveView(): string {
-  return (VIEW_RENDERERS[getState().activeTab] ?? renderExportView)();
+  return (VIEW_RENDERERS.get(getState().activeTab) ?? renderExportView)();
 }
 
 function renderErrorCard(): void {

@@ -29,11 +29,14 @@ describe('renderApp', () => {
     expect(root.querySelectorAll('button.tab.active')).toHaveLength(1);
   });
 
-  it('shows the export settings view and no active tab for an unknown tab key', () => {
-    const { root } = startPage({ activeTab: 'nowhere' });
-    expect(root.querySelector('main h2')?.textContent).toBe('Eksportér til Outlook/kalender');
-    expect(root.querySelector('button.tab.active')).toBeNull();
-  });
+  it.each(['nowhere', 'toString', 'constructor', '__proto__'])(
+    'shows the export settings view and no active tab for the unknown tab key %j',
+    (activeTab) => {
+      const { root } = startPage({ activeTab });
+      expect(root.querySelector('main h2')?.textContent).toBe('Eksportér til Outlook/kalender');
+      expect(root.querySelector('button.tab.active')).toBeNull();
+    },
+  );
 
   it('stores and re-renders on a tab click, also on the tab already shown', () => {
     const { root, storage } = startPage();
