@@ -16,10 +16,10 @@ export function isValidDate(text: unknown): text is string {
   return typeof text === 'string' && DATE_TEXT.test(text);
 }
 
-const pad = (value: number, width = 2): string => String(value).padStart(width, '0');
+export const zeroPad = (value: number, width = 2): string => String(value).padStart(width, '0');
 
 export function formatDate(date: Date): string {
-  return `${pad(date.getFullYear(), 4)}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+  return `${zeroPad(date.getFullYear(), 4)}-${zeroPad(date.getMonth() + 1)}-${zeroPad(date.getDate())}`;
 }
 
 /** The following calendar day; out-of-range values carry over as a calendar does. */
@@ -30,4 +30,23 @@ export function nextDay(text: string): string {
   // setFullYear keeps years below 100 literal, unlike the Date constructor.
   date.setFullYear(year, month - 1, day + 1);
   return formatDate(date);
+}
+
+const LOCAL_DATE_TIME = /^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})$/;
+
+/**
+ * The instant of a local date-time text in the system's time zone, NaN for any other
+ * value. Fields out of range carry over as a calendar does (2024-02-30 is 2024-03-01,
+ * 25:00:00 is 01:00 the next day), like `nextDay`.
+ */
+export function localInstant(text: unknown): number {
+  const match = typeof text === 'string' ? LOCAL_DATE_TIME.exec(text) : null;
+  if (!match) return Number.NaN;
+  const [year, month, day, hours, minutes, seconds] = match.slice(1).map(Number);
+  const date = new Date(2000, 0, 1);
+  // setFullYear keeps years below 100 literal; the engine resolves a skipped
+  // hour with the earlier offset and a repeated one as its first occurrence.
+  date.setFullYear(year, month - 1, day);
+  date.setHours(hours, minutes, seconds, 0);
+  return date.getTime();
 }

@@ -1,6 +1,7 @@
 // The iCalendar text of the export: a fixed RFC 5545 subset for Outlook and
 // other calendar programs, all times in UTC, lines never folded.
 
+import { localInstant, zeroPad } from './dates';
 import { buildExportPosts, exportCategoryOf, exportDescription, firstNonEmpty } from './exportPosts';
 import type { ExportPost } from './types';
 import { isMissing, numericValue, textForm } from './values';
@@ -17,41 +18,27 @@ export function escapeText(value: unknown): string {
     .replace(/;/g, '\\;');
 }
 
-const LOCAL_DATE_TIME = /^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})$/;
 // A stamp must stay within four-digit years, whatever a carried-over text reaches.
 const FIRST_MOMENT = Date.parse('0000-01-01T00:00:00Z');
 const LAST_MOMENT = Date.parse('9999-12-31T23:59:59Z');
 
-/**
- * The instant of a local date-time text in the system's time zone. Fields out of
- * range carry over as a calendar does (2024-02-30 is 2024-03-01, 25:00:00 is 01:00
- * the next day), like `nextDay`; a text not of the form reads as the Unix epoch.
- */
-function localMoment(text: string): number {
-  const match = LOCAL_DATE_TIME.exec(text);
-  if (!match) return 0;
-  const [year, month, day, hours, minutes, seconds] = match.slice(1).map(Number);
-  const date = new Date(2000, 0, 1);
-  // setFullYear keeps years below 100 literal; the engine resolves a skipped
-  // hour with the earlier offset and a repeated one as its first occurrence.
-  date.setFullYear(year, month - 1, day);
-  date.setHours(hours, minutes, seconds, 0);
-  return Math.min(Math.max(date.getTime(), FIRST_MOMENT), LAST_MOMENT);
+/** The instant a stamp is written for; a text not of the local date-time form reads as the Unix epoch. */
+function stampMoment(localDateTime: unknown): number {
+  const instant = localInstant(localDateTime);
+  return Number.isNaN(instant) ? 0 : Math.min(Math.max(instant, FIRST_MOMENT), LAST_MOMENT);
 }
-
-const pad = (value: number, width = 2): string => String(value).padStart(width, '0');
 
 function utcStamp(moment: number): string {
   const date = new Date(moment);
   return (
-    `${pad(date.getUTCFullYear(), 4)}${pad(date.getUTCMonth() + 1)}${pad(date.getUTCDate())}` +
-    `T${pad(date.getUTCHours())}${pad(date.getUTCMinutes())}${pad(date.getUTCSeconds())}Z`
+    `${zeroPad(date.getUTCFullYear(), 4)}${zeroPad(date.getUTCMonth() + 1)}${zeroPad(date.getUTCDate())}` +
+    `T${zeroPad(date.getUTCHours())}${zeroPad(date.getUTCMinutes())}${zeroPad(date.getUTCSeconds())}Z`
   );
 }
 
 /** The colon and UTC stamp that follow DTSTART, DTEND or LAST-MODIFIED. */
 export function toUtcStamp(localDateTime: unknown): string {
-  return `:${utcStamp(localMoment(typeof localDateTime === 'string' ? localDateTime : ''))}`;
+  return `:${utcStamp(stampMoment(localDateTime))}`;
 }
 
 interface BusyLines {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { clockToMinutes, isValidDate, nextDay } from '../src/dates';
+import { clockToMinutes, isValidDate, localInstant, nextDay } from '../src/dates';
 
 afterEach(() => {
   vi.unstubAllEnvs();
@@ -67,6 +67,24 @@ describe('nextDay', () => {
       expect(nextDay('2024-10-26')).toBe('2024-10-27');
       expect(nextDay('2018-11-03')).toBe('2018-11-04');
       expect(nextDay('2018-11-04')).toBe('2018-11-05');
+    },
+  );
+});
+
+describe('localInstant', () => {
+  it.each([
+    ['2024-01-15 08:00:00', '2024-01-15T07:00:00.000Z'],
+    ['2024-07-15 08:00:00', '2024-07-15T06:00:00.000Z'],
+    ['2024-02-30 24:00:00', '2024-03-01T23:00:00.000Z'],
+  ])('reads %j in the local zone as %s', (text, instant) => {
+    vi.stubEnv('TZ', 'Europe/Copenhagen');
+    expect(new Date(localInstant(text)).toISOString()).toBe(instant);
+  });
+
+  it.each(['', '2024-01-15', '2024-01-15T08:00:00', '2024-01-15 08:00', ' 2024-01-15 08:00:00', 20240115, undefined])(
+    'gives not-a-number for %j',
+    (text) => {
+      expect(localInstant(text)).toBeNaN();
     },
   );
 });
