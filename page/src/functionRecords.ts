@@ -7,6 +7,7 @@ import {
   isMissing,
   normalizeClock,
   numericValue,
+  storedOr,
   toAlarmAction,
   toBusyStatus,
   toFlag,
@@ -65,10 +66,6 @@ export function firstPresent(...values: unknown[]): unknown {
   return values.find((value) => !isMissing(value));
 }
 
-function textOrEmpty(value: unknown): unknown {
-  return isBlank(value) ? '' : value;
-}
-
 /** Reads one stored entry of the function list; throws for a null entry. */
 export function normalizeFunction(entry: unknown): RosterFunction {
   if (entry === null) throw new TypeError('Stored function is null');
@@ -77,11 +74,11 @@ export function normalizeFunction(entry: unknown): RosterFunction {
   const fn = {
     id: isBlank(stored.id) ? randomUuid() : stored.id,
     ...(stored.sourceId === undefined ? {} : { sourceId: stored.sourceId }),
-    name: isBlank(stored.name) ? 'Funktion' : stored.name,
-    description: textOrEmpty(stored.description),
-    color: textOrEmpty(stored.color),
-    keywords: textOrEmpty(stored.keywords),
-    location: textOrEmpty(stored.location),
+    name: storedOr(stored.name, 'Funktion'),
+    description: storedOr(stored.description, ''),
+    color: storedOr(stored.color, ''),
+    keywords: storedOr(stored.keywords, ''),
+    location: storedOr(stored.location, ''),
     exportEvent: stored.exportEvent !== false,
     busyStatus: toBusyStatus(stored.busyStatus),
     alarmEnabled: !isBlank(stored.alarmEnabled),

@@ -3,7 +3,7 @@
 
 import { defaultFunctions, normalizeFunction } from './functionRecords';
 import type { RosterState } from './types';
-import { asPlainObject, isBlank, type JsonObject } from './values';
+import { asPlainObject, isBlank, storedOr, type JsonObject } from './values';
 
 export const STATE_KEY = 'tarvesk-lindvor-state-v4';
 /** Read in this order; only the first is ever written. */
@@ -30,26 +30,22 @@ export function defaultState(): RosterState {
   };
 }
 
-function textOr<T>(value: unknown, fallback: T): T {
-  return (isBlank(value) ? fallback : value) as T;
-}
-
 function stateFromStored(parsed: unknown): RosterState {
   if (parsed === null) throw new TypeError('Stored state is null');
   const stored: JsonObject = asPlainObject(parsed) ?? {};
   return {
-    url: textOr(stored.url, ''),
+    url: storedOr(stored.url, ''),
     events: Array.isArray(stored.events) ? stored.events : [],
     functions: Array.isArray(stored.functions)
       ? stored.functions.map(normalizeFunction)
       : defaultFunctions(),
-    dateFrom: textOr(stored.dateFrom, ''),
-    dateTo: textOr(stored.dateTo, ''),
+    dateFrom: storedOr(stored.dateFrom, ''),
+    dateTo: storedOr(stored.dateTo, ''),
     updatedOnly: !isBlank(stored.updatedOnly),
-    exportCategory: textOr(stored.exportCategory, DEFAULT_CATEGORY),
+    exportCategory: storedOr(stored.exportCategory, DEFAULT_CATEGORY),
     exportFreeText: typeof stored.exportFreeText === 'string' ? stored.exportFreeText : '',
     includeFreeDays: !isBlank(stored.includeFreeDays),
-    activeTab: textOr(stored.activeTab, 'import'),
+    activeTab: storedOr(stored.activeTab, 'import'),
   };
 }
 

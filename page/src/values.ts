@@ -21,6 +21,11 @@ export function isBlank(value: unknown): boolean {
   return isMissing(value) || value === false || value === 0 || value === '';
 }
 
+/** A stored value unless it is blank, else the fallback; the value is kept as it is, of whatever kind. */
+export function storedOr<T>(value: unknown, fallback: T): T {
+  return (isBlank(value) ? fallback : value) as T;
+}
+
 export function trimWhiteSpace(text: string): string {
   return text.replace(EDGE_WHITE_SPACE, '');
 }
