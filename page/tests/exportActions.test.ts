@@ -4,19 +4,12 @@ process.env.TZ = 'Europe/Copenhagen';
 
 import { afterAll, afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { exportCalendar } from '../src/exportActions';
-import { initStore, updateState } from '../src/store';
-import type { RosterState } from '../src/types';
-import { fakeBridge, makeShift, MemoryStorage } from './support';
+import { updateState } from '../src/store';
+import { fakeBridge, loadStoredState, makeShift } from './support';
 
 afterAll(() => {
   process.env.TZ = savedZone;
 });
-
-function useState(stored: Partial<RosterState>): void {
-  const storage = new MemoryStorage();
-  storage.setItem('tarvesk-lindvor-state-v4', JSON.stringify(stored));
-  initStore(storage, () => {});
-}
 
 // 00:30 on 1 March in Copenhagen is still 29 February in UTC.
 const clock = () => new Date(2024, 2, 1, 0, 30, 0);
@@ -44,7 +37,7 @@ function fakeHost(answer: () => unknown) {
 let alert: ReturnType<typeof vi.spyOn>;
 beforeEach(() => {
   alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
-  useState({ functions: [], events: [makeShift({ uid: 'v1', summary: 'Dagvagt æøå' })] });
+  loadStoredState({ functions: [], events: [makeShift({ uid: 'v1', summary: 'Dagvagt æøå' })] });
 });
 afterEach(() => vi.restoreAllMocks());
 
@@ -92,7 +85,7 @@ describe('exportCalendar', () => {
 
   it('still writes and reports an empty calendar when the posts cannot be computed', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    useState({ functions: [], events: [{ uid: 'x', dtstart: 5 }] as never });
+    loadStoredState({ functions: [], events: [{ uid: 'x', dtstart: 5 }] as never });
     const { writes } = fakeHost(() => '/tmp/ud/vagter.ics');
     await exportCalendar(clock);
     expect(new TextDecoder().decode(writes[0].bytes)).not.toContain('BEGIN:VEVENT');

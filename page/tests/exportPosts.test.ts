@@ -8,16 +8,9 @@ import {
   splitLineTimes,
 } from '../src/exportPosts';
 import { updateFunction } from '../src/functionOps';
-import { initStore, updateState } from '../src/store';
-import type { ExportPost, RosterState } from '../src/types';
-import { makeFunction, makeShift, makeSplitLine, MemoryStorage } from './support';
-
-/** Loads a stored state the way the page does, without rendering. */
-function useState(stored: Partial<RosterState>): void {
-  const storage = new MemoryStorage();
-  storage.setItem('tarvesk-lindvor-state-v4', JSON.stringify(stored));
-  initStore(storage, () => {});
-}
+import { updateState } from '../src/store';
+import type { ExportPost } from '../src/types';
+import { loadStoredState, makeFunction, makeShift, makeSplitLine } from './support';
 
 const line = makeSplitLine;
 
@@ -44,12 +37,12 @@ describe('buildExportPosts selection', () => {
     // Bounds are compared as texts without a test of their form.
     { dateFrom: '2024-03-02x', dateTo: '', updatedOnly: false, uids: ['c', 'd'] },
   ])('range $dateFrom..$dateTo, updatedOnly $updatedOnly keeps $uids', ({ uids, ...range }) => {
-    useState({ events: shifts, functions: [], ...range });
+    loadStoredState({ events: shifts, functions: [], ...range });
     expect(buildExportPosts().map((post) => post.uid)).toEqual(uids);
   });
 
   it('drops entries that are not records or have no usable date', () => {
-    useState({
+    loadStoredState({
       functions: [],
       events: [
         null,
@@ -65,13 +58,13 @@ describe('buildExportPosts selection', () => {
 
   it('returns no posts and logs when a stored start is not a text', () => {
     const log = vi.spyOn(console, 'error').mockImplementation(() => {});
-    useState({ functions: [], events: [makeShift({ uid: 'ok' }), { uid: 'x', dtstart: 20240301 }] as never });
+    loadStoredState({ functions: [], events: [makeShift({ uid: 'ok' }), { uid: 'x', dtstart: 20240301 }] as never });
     expect(buildExportPosts()).toEqual([]);
     expect(log).toHaveBeenCalledWith('Kunne ikke beregne eksportposter', expect.any(TypeError));
   });
 
   it('sorts by start and keeps equal starts in list order, same uids included', () => {
-    useState({
+    loadStoredState({
       functions: [],
       events: [
         makeShift({ uid: 'late', summary: '1', dtstart: '2024-03-05 07:00:00' }),
@@ -98,7 +91,7 @@ describe('buildExportPosts plain posts', () => {
       alarmAction: 'EMAIL',
       alarmMinutes: 30,
     });
-    useState({ functions: [fn], events: [makeShift({ functionId: 'night', location: 'Feed' })] });
+    loadStoredState({ functions: [fn], events: [makeShift({ functionId: 'night', location: 'Feed' })] });
     expect(buildExportPosts()[0]).toMatchObject({
       uid: 'shift-1',
       summary: 'Dagvagt',
@@ -118,7 +111,7 @@ describe('buildExportPosts plain posts', () => {
     { label: 'unknown function id', functionId: 'gone', summary: 'Vagt X', title: 'Vagt X' },
     { label: 'no function, empty summary', functionId: undefined, summary: '', title: 'Vagt' },
   ])('exports a shift with $label as unclassified', ({ functionId, summary, title }) => {
-    useState({
+    loadStoredState({
       functions: [makeFunction({ id: 'fn-1', alarmEnabled: true, busyStatus: 'OOF' })],
       events: [makeShift({ functionId, summary, location: 'Eget sted' })],
     });
@@ -138,7 +131,7 @@ describe('buildExportPosts plain posts', () => {
     { summary: 'Egen titel', title: 'Egen titel' },
     { summary: '', title: 'Vagt' },
   ])('a function with an empty name gives the summary "$summary" → "$title"', ({ summary, title }) => {
-    useState({ functions: [makeFunction({ id: 'f' })], events: [makeShift({ functionId: 'f', summary })] });
+    loadStoredState({ functions: [makeFunction({ id: 'f' })], events: [makeShift({ functionId: 'f', summary })] });
     // Loading names a nameless function; an edit can empty the name.
     updateFunction('f', { name: '' });
     const [post] = buildExportPosts();
@@ -147,7 +140,7 @@ describe('buildExportPosts plain posts', () => {
   });
 
   it('keeps a reminder of 0 minutes', () => {
-    useState({
+    loadStoredState({
       functions: [makeFunction({ id: 'f', alarmEnabled: true, alarmMinutes: 0 })],
       events: [makeShift({ functionId: 'f' })],
     });
@@ -157,7 +150,7 @@ describe('buildExportPosts plain posts', () => {
   });
 
   it('leaves out shifts of a function that is not exported', () => {
-    useState({
+    loadStoredState({
       functions: [makeFunction({ id: 'off', exportEvent: false })],
       events: [makeShift({ uid: 'x', functionId: 'off' }), makeShift({ uid: 'y' })],
     });
@@ -176,7 +169,7 @@ describe('buildExportPosts split posts', () => {
         line({ title: '', time_from: '09:00', time_to: '09:00', alarm_enabled: true, alarm_minutes: 5 }),
       ],
     });
-    useState({ functions: [fn], events: [makeShift({ uid: 's', functionId: 'split', dtstart: '2024-03-02 07:00:00' })] });
+    loadStoredState({ functions: [fn], events: [makeShift({ uid: 's', functionId: 'split', dtstart: '2024-03-02 07:00:00' })] });
     // Loading drops lines without a time; an edit can leave them.
     updateFunction('split', { splitLines: fn.splitLines });
     const posts = buildExportPosts();
@@ -189,7 +182,7 @@ describe('buildExportPosts split posts', () => {
   });
 
   it('gives no post and no omission when every line lacks a time', () => {
-    useState({
+    loadStoredState({
       functions: [makeFunction({ id: 'f' })],
       events: [makeShift({ functionId: 'f' })],
     });
@@ -226,24 +219,24 @@ describe('buildFreeDays through buildExportPosts', () => {
     { label: 'leap February', dateFrom: '2024-02-01', dateTo: '2024-02-29', count: 29 },
     { label: 'an unreadable bound', dateFrom: '2024-1-1', dateTo: '2024-01-05', count: 0 },
   ])('without shifts: $label gives $count', ({ dateFrom, dateTo, count }) => {
-    useState({ events: [], functions: [], includeFreeDays: true, dateFrom, dateTo });
+    loadStoredState({ events: [], functions: [], includeFreeDays: true, dateFrom, dateTo });
     expect(freeDates()).toHaveLength(count);
   });
 
   it('stops after 370 dates, the last 2025-01-04', () => {
-    useState({ events: [], functions: [], includeFreeDays: true, dateFrom: '2024-01-01', dateTo: '2026-01-01' });
+    loadStoredState({ events: [], functions: [], includeFreeDays: true, dateFrom: '2024-01-01', dateTo: '2026-01-01' });
     const dates = freeDates();
     expect(dates).toHaveLength(370);
     expect(dates[369]).toBe('2025-01-04');
   });
 
   it('stops where the next year no longer sorts after the current one', () => {
-    useState({ events: [], functions: [], includeFreeDays: true, dateFrom: '9999-12-30', dateTo: '9999-12-31' });
+    loadStoredState({ events: [], functions: [], includeFreeDays: true, dateFrom: '9999-12-30', dateTo: '9999-12-31' });
     expect(freeDates()).toEqual(['9999-12-30', '9999-12-31']);
   });
 
   it('builds the whole day-off post', () => {
-    useState({ events: [], functions: [], includeFreeDays: true, dateFrom: '2024-05-01', dateTo: '2024-05-01' });
+    loadStoredState({ events: [], functions: [], includeFreeDays: true, dateFrom: '2024-05-01', dateTo: '2024-05-01' });
     expect(buildExportPosts()).toEqual([
       {
         uid: 'fri-2024-05-01',
@@ -269,7 +262,7 @@ describe('buildFreeDays through buildExportPosts', () => {
   });
 
   it('counts only dates on which a plain or split post starts as busy', () => {
-    useState({
+    loadStoredState({
       includeFreeDays: true,
       functions: [makeFunction({ id: 'off', exportEvent: false }), makeFunction({ id: 'split' })],
       events: [
@@ -298,7 +291,7 @@ describe('buildFreeDays through buildExportPosts', () => {
       makeShift({ uid: 'late', dtstart: '2024-03-02 09:00:00' }),
       makeShift({ uid: 'next', dtstart: '2024-03-04 07:00:00' }),
     ];
-    useState({ includeFreeDays: true, functions: [], events, dateFrom: '2024-03-01' });
+    loadStoredState({ includeFreeDays: true, functions: [], events, dateFrom: '2024-03-01' });
     expect(buildExportPosts().map((post) => post.exportUid)).toEqual([
       'fri-2024-03-01',
       'early',
@@ -306,14 +299,14 @@ describe('buildFreeDays through buildExportPosts', () => {
       'fri-2024-03-03',
       'next',
     ]);
-    useState({ includeFreeDays: false, functions: [], events, dateFrom: '2024-03-01' });
+    loadStoredState({ includeFreeDays: false, functions: [], events, dateFrom: '2024-03-01' });
     expect(buildExportPosts()).toHaveLength(3);
   });
 });
 
 describe('functionOfShift', () => {
   it('finds the first function with the id and none without one', () => {
-    useState({
+    loadStoredState({
       functions: [makeFunction({ id: 'x', name: 'Første' }), makeFunction({ id: 'x', name: 'Anden' })],
       events: [],
     });
@@ -325,7 +318,7 @@ describe('functionOfShift', () => {
 
 describe('omittedShifts', () => {
   it('lists shifts of unexported functions inside the range and filter', () => {
-    useState({
+    loadStoredState({
       dateFrom: '2024-03-02',
       updatedOnly: true,
       functions: [makeFunction({ id: 'off', name: 'Kursus', exportEvent: false }), makeFunction({ id: 'on' })],
@@ -358,12 +351,12 @@ describe('exportDescription', () => {
     { description: 'Tekst', summary: 'S', freeText: '   ', expected: 'Tekst' },
     { description: '\u00a0\u3000', summary: 'S', freeText: 'F', expected: 'F' },
   ])('description $description, summary $summary, free text $freeText', ({ description, summary, freeText, expected }) => {
-    useState({ exportFreeText: freeText, events: [] });
+    loadStoredState({ exportFreeText: freeText, events: [] });
     expect(exportDescription(post({ description, summary, exportSummary: 'Titel' }))).toBe(expected);
   });
 
   it('is empty for a day-off post whatever the free text', () => {
-    useState({ exportFreeText: 'Fri tekst', events: [] });
+    loadStoredState({ exportFreeText: 'Fri tekst', events: [] });
     expect(exportDescription(post({ description: 'x', isFreeDay: true }))).toBe('');
   });
 });
@@ -375,7 +368,7 @@ describe('exportCategoryOf', () => {
     { own: '', stored: '  ', expected: '  ' },
     { own: undefined, stored: '', expected: 'Fra Karvolt' },
   ])('own $own, stored $stored → $expected', ({ own, stored, expected }) => {
-    useState({ events: [] });
+    loadStoredState({ events: [] });
     updateState({ exportCategory: stored });
     expect(exportCategoryOf({ ...makeShift(), exportCategory: own } as ExportPost)).toBe(expected);
   });

@@ -9,9 +9,8 @@ import {
 import { getState } from '../src/store';
 import type { RosterFunction } from '../src/types';
 import FIXTURE_TEXT from './fixtures/tallora-functions.json?raw';
-import { fakeBridge, makeFunction, makeShift, settle, startPage } from './support';
+import { fakeBridge, makeFunction, makeShift, settle, startPage, UUID_V4 } from './support';
 
-const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 const NOT_FOUND =
   'JSON-filen indeholder ikke tabellen tarvesk_lv_functions eller ingen gyldige funktioner med navn.';
 
@@ -91,7 +90,7 @@ describe('functionFromRow', () => {
       ignored: 'x',
     });
     expect(fn).toEqual({
-      id: expect.stringMatching(UUID),
+      id: expect.stringMatching(UUID_V4),
       sourceId: '42',
       name: 'Kursus',
       description: 'Intern',
@@ -111,7 +110,7 @@ describe('functionFromRow', () => {
 
   it('fills every field of a row that holds only a name', () => {
     expect(functionFromRow({ name: 'Vagt' })).toEqual({
-      id: expect.stringMatching(UUID),
+      id: expect.stringMatching(UUID_V4),
       sourceId: '',
       name: 'Vagt',
       description: '',

@@ -10,9 +10,8 @@ import {
 import { defaultFunctions, normalizeFunction, readSplitLines } from '../src/functionRecords';
 import { getState } from '../src/store';
 import type { RosterFunction, SplitLine } from '../src/types';
-import { makeFunction, makeShift, startPage } from './support';
+import { makeFunction, makeShift, startPage, UUID_V4 } from './support';
 
-const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 const TIMES = { time_from: '08:00', time_to: '12:00' };
 
 function line(fields: Partial<SplitLine> = {}): SplitLine {
@@ -42,7 +41,7 @@ describe('defaultFunctions', () => {
       ['Nattevagt', 'nat, nattevagt', 'OOF'],
     ]);
     expect(first[0]).toEqual({
-      id: expect.stringMatching(UUID),
+      id: expect.stringMatching(UUID_V4),
       name: 'Dagvagt',
       keywords: 'dagvagt, dag',
       location: '',
@@ -61,7 +60,7 @@ describe('defaultFunctions', () => {
 describe('normalizeFunction', () => {
   it('fills a stored entry without fields and drops unknown fields', () => {
     expect(normalizeFunction({ extra: 1 })).toEqual({
-      id: expect.stringMatching(UUID),
+      id: expect.stringMatching(UUID_V4),
       name: 'Funktion',
       description: '',
       color: '',
@@ -81,7 +80,7 @@ describe('normalizeFunction', () => {
   it('keeps stored texts unchanged, keywords included, and the source id when present', () => {
     const fn = normalizeFunction({ id: 'x', sourceId: 9, name: ' Vagt ', keywords: 'a,,b ', location: ' Hal ' });
     expect(fn).toMatchObject({ id: 'x', sourceId: 9, name: ' Vagt ', keywords: 'a,,b ', location: ' Hal ' });
-    expect(normalizeFunction({ id: '', name: '' })).toMatchObject({ id: expect.stringMatching(UUID), name: 'Funktion' });
+    expect(normalizeFunction({ id: '', name: '' })).toMatchObject({ id: expect.stringMatching(UUID_V4), name: 'Funktion' });
   });
 
   it('fails for a null entry', () => {
@@ -197,7 +196,7 @@ describe('function operations', () => {
     const stored = page.storage.stored() as { functions: RosterFunction[]; activeTab: string };
     expect(stored.functions.map((fn) => fn.name)).toEqual(['Øvelse', 'Ny funktion']);
     expect(stored.functions[1]).toEqual({
-      id: expect.stringMatching(UUID),
+      id: expect.stringMatching(UUID_V4),
       name: 'Ny funktion',
       keywords: '',
       location: '',

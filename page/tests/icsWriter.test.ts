@@ -7,21 +7,15 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { escapeText, toUtcStamp, writeCalendar, writeEvent } from '../src/icsWriter';
-import { initStore, updateState } from '../src/store';
+import { updateState } from '../src/store';
 import type { ExportPost, RosterState } from '../src/types';
-import { makeShift, MemoryStorage } from './support';
+import { loadStoredState, makeShift } from './support';
 
 afterAll(() => {
   process.env.TZ = savedZone;
 });
 
 const EXPORTED_AT = new Date(Date.UTC(2024, 0, 15, 7, 0, 0));
-
-function useState(stored: Partial<RosterState>): void {
-  const storage = new MemoryStorage();
-  storage.setItem('tarvesk-lindvor-state-v4', JSON.stringify(stored));
-  initStore(storage, () => {});
-}
 
 function makePost(fields: Partial<ExportPost> = {}): ExportPost {
   return {
@@ -99,7 +93,7 @@ describe('toUtcStamp in Central European time', () => {
 
 describe('writeEvent', () => {
   it('writes the lines of a full entry in order, each with CRLF', () => {
-    useState({ exportCategory: 'Arbejde', exportFreeText: 'Husk kort' });
+    loadStoredState({ exportCategory: 'Arbejde', exportFreeText: 'Husk kort' });
     const text = writeEvent(
       makePost({
         exportUid: 'a;1',
@@ -147,7 +141,7 @@ describe('writeEvent', () => {
     ['toString', ['TRANSP:OPAQUE', 'X-MICROSOFT-CDO-BUSYSTATUS:BUSY']],
     [undefined, ['TRANSP:OPAQUE', 'X-MICROSOFT-CDO-BUSYSTATUS:BUSY']],
   ])('busy status %j writes %j right after SUMMARY', (status, expected) => {
-    useState({});
+    loadStoredState({});
     const lines = linesOf(writeEvent(makePost({ exportBusyStatus: status as string }), EXPORTED_AT));
     const after = lines.indexOf('SUMMARY:Dagvagt') + 1;
     expect(lines.slice(after, after + expected.length + 1)).toEqual([...expected, 'DTSTART:20240115T070000Z']);
@@ -163,7 +157,7 @@ describe('writeEvent', () => {
     [Number.NaN, 'TRIGGER:-PT0M'],
     ['20', 'TRIGGER:-PT20M'],
   ])('reminder of %j minutes writes %s', (minutes, trigger) => {
-    useState({});
+    loadStoredState({});
     const lines = linesOf(
       writeEvent(makePost({ exportAlarmEnabled: true, exportAlarmMinutes: minutes as number }), EXPORTED_AT),
     );
@@ -171,7 +165,7 @@ describe('writeEvent', () => {
   });
 
   it('writes an e-mail reminder with only action, trigger and description', () => {
-    useState({});
+    loadStoredState({});
     const text = writeEvent(
       makePost({ exportSummary: 'Vagt; A', exportAlarmEnabled: true, exportAlarmAction: 'EMAIL', exportAlarmMinutes: 5 }),
       EXPORTED_AT,
@@ -180,7 +174,7 @@ describe('writeEvent', () => {
   });
 
   it('leaves out location, description, change stamp and alarm when they are empty', () => {
-    useState({ exportCategory: '' });
+    loadStoredState({ exportCategory: '' });
     expect(linesOf(writeEvent(makePost({ exportSummary: '' }), EXPORTED_AT))).toEqual([
       'BEGIN:VEVENT',
       'UID:shift-1',
@@ -196,7 +190,7 @@ describe('writeEvent', () => {
   });
 
   it('writes the change stamp before the LAST-MODIFIED value', () => {
-    useState({});
+    loadStoredState({});
     const text = writeEvent(
       makePost({ lastChanged: '2024-07-01 10:00:00', lastModified: '2024-01-01 10:00:00' }),
       EXPORTED_AT,
@@ -206,13 +200,13 @@ describe('writeEvent', () => {
   });
 
   it('writes a long description on one line', () => {
-    useState({});
+    loadStoredState({});
     const description = 'Lang beskrivelse af vagten '.repeat(20).trim();
     expect(linesOf(writeEvent(makePost({ description }), EXPORTED_AT))).toContain(`DESCRIPTION:${description}`);
   });
 
   it('writes the day-off entry as out of office with its own category', () => {
-    useState({ exportCategory: 'Arbejde', exportFreeText: 'Husk kort', includeFreeDays: true, dateFrom: '2024-07-15', dateTo: '2024-07-15' });
+    loadStoredState({ exportCategory: 'Arbejde', exportFreeText: 'Husk kort', includeFreeDays: true, dateFrom: '2024-07-15', dateTo: '2024-07-15' });
     expect(writeCalendar(EXPORTED_AT)).toBe(
       [
         'BEGIN:VCALENDAR',
@@ -239,7 +233,7 @@ describe('writeEvent', () => {
 
 describe('writeCalendar', () => {
   it('writes exactly the six calendar lines without posts', () => {
-    useState({ events: [] });
+    loadStoredState({ events: [] });
     expect(writeCalendar(EXPORTED_AT)).toBe(
       'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tarvesk Lindvor//DA\r\nCALSCALE:GREGORIAN\r\nMETHOD:PUBLISH\r\nEND:VCALENDAR\r\n',
     );
@@ -247,12 +241,12 @@ describe('writeCalendar', () => {
 
   it('writes the golden fixture byte for byte', () => {
     const fixture = (name: string) => readFileSync(join(__dirname, 'fixtures', name), 'utf8');
-    useState(JSON.parse(fixture('export-state.json')) as Partial<RosterState>);
+    loadStoredState(JSON.parse(fixture('export-state.json')) as Partial<RosterState>);
     expect(writeCalendar(EXPORTED_AT)).toBe(fixture('export-expected.ics'));
   });
 
   it('follows the stored state at the time of writing', () => {
-    useState({ events: [makeShift()], functions: [] });
+    loadStoredState({ events: [makeShift()], functions: [] });
     expect(writeCalendar(EXPORTED_AT)).toContain('UID:shift-1');
     updateState({ dateFrom: '2024-04-01' });
     expect(writeCalendar(EXPORTED_AT)).not.toContain('BEGIN:VEVENT');

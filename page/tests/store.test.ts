@@ -1,8 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { getState, initStore, loadState, STATE_KEY, updateState } from '../src/store';
-import { MemoryStorage } from './support';
-
-const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+import { MemoryStorage, UUID_V4 } from './support';
 
 function storageWith(items: Record<string, string>): MemoryStorage {
   const storage = new MemoryStorage();
@@ -32,7 +30,7 @@ describe('loadState', () => {
       ['Aftenvagt', 'aften', 'OPAQUE'],
       ['Nattevagt', 'nat, nattevagt', 'OOF'],
     ]);
-    for (const fn of state.functions) expect(fn.id).toMatch(UUID);
+    for (const fn of state.functions) expect(fn.id).toMatch(UUID_V4);
     expect(new Set(state.functions.map((fn) => fn.id)).size).toBe(3);
   });
 

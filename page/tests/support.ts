@@ -23,6 +23,17 @@ export class MemoryStorage implements StateStorage {
   }
 }
 
+/** A version 4 UUID in its lower-case text form. */
+export const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+
+/** Loads a stored state the way the page does, without rendering. */
+export function loadStoredState(stored: Partial<RosterState>): MemoryStorage {
+  const storage = new MemoryStorage();
+  storage.setItem(STATE_KEY, JSON.stringify(stored));
+  initStore(storage, () => {});
+  return storage;
+}
+
 export interface PageFixture {
   storage: MemoryStorage;
   root: HTMLElement;
