@@ -47,8 +47,6 @@ describe('bridge', () => {
     assert.deepEqual(await app.invoke('fetch_ics', { url: feedUrl }), { value: calendar });
   });
 
-  it.each ??= undefined;
-
   const refusals = [
     ['unknown own command', 'fetch_ICS', {}, 'Command fetch_ICS not found'],
     ['ungranted set command', 'plugin:dialog|ask', {}, 'Command plugin:dialog|ask not allowed by ACL'],
