@@ -2,11 +2,11 @@
 // malformed calls, and the dialogs the page relies on.
 
 import assert from 'node:assert/strict';
-import { createServer } from 'node:http';
 import { after, before, describe, it } from 'node:test';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 
+import { serveCalendar } from './lib/roster.mjs';
 import { AppSession } from './lib/webdriver.mjs';
 
 const TIMEOUT = 60_000;
@@ -24,27 +24,21 @@ async function windowsTitled(title) {
 
 describe('bridge', () => {
   let app;
-  let server;
-  let feedUrl;
+  let feed;
 
   before(async () => {
-    server = createServer((req, res) => {
-      res.writeHead(200, { 'Content-Type': 'text/calendar; charset=utf-8' });
-      res.end(calendar);
-    });
-    await new Promise((done) => server.listen(0, '127.0.0.1', done));
-    feedUrl = `http://127.0.0.1:${server.address().port}/feed.ics`;
+    feed = await serveCalendar(calendar);
     app = await AppSession.start();
   });
 
   after(async () => {
     await app?.quit();
     app?.profile.remove();
-    server?.close();
+    await feed?.close();
   });
 
   it('resolves fetch_ics with the local server body', { timeout: TIMEOUT }, async () => {
-    assert.deepEqual(await app.invoke('fetch_ics', { url: feedUrl }), { value: calendar });
+    assert.deepEqual(await app.invoke('fetch_ics', { url: feed.url }), { value: calendar });
   });
 
   const refusals = [
