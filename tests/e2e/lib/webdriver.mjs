@@ -138,10 +138,6 @@ export class AppSession {
     return (await this.call('POST', '/element', { using: 'css selector', value: css }))[ELEMENT];
   }
 
-  async findAll(css) {
-    return (await this.call('POST', '/elements', { using: 'css selector', value: css })).map((e) => e[ELEMENT]);
-  }
-
   async click(css) {
     await this.call('POST', `/element/${await this.find(css)}/click`, {});
   }
@@ -161,11 +157,6 @@ export class AppSession {
   /** `script` ends by calling arguments[arguments.length - 1] with its result. */
   executeAsync(script, args = []) {
     return this.call('POST', '/execute/async', { script, args });
-  }
-
-  /** PNG bytes of the page. */
-  async screenshot() {
-    return Buffer.from(await this.call('GET', '/screenshot'), 'base64');
   }
 
   async waitFor(check, { timeout = 10000, interval = 100 } = {}) {
