@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { after, describe, it } from 'node:test';
 
+import { activeTab } from './lib/roster.mjs';
 import { AppSession, newProfile, productBinary } from './lib/webdriver.mjs';
 import { requestClose, waitForWindow } from './lib/x11.mjs';
 
@@ -30,10 +31,9 @@ describe('app start-up', () => {
     let app = await AppSession.start(profile);
     try {
       await app.click('[data-tab="functions"]');
-      await app.waitFor(async () => (await app.execute('return document.querySelector(".tab.active").dataset.tab')) === 'functions');
+      await app.waitFor(async () => (await activeTab(app)) === 'functions');
       app = await app.restart();
-      const active = await app.execute('return document.querySelector(".tab.active").dataset.tab');
-      assert.equal(active, 'functions');
+      assert.equal(await activeTab(app), 'functions');
     } finally {
       await app.quit();
     }
