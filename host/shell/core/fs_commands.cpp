@@ -1,7 +1,6 @@
 #include "shell/core/fs_commands.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -21,15 +20,8 @@ namespace fs = std::filesystem;
 constexpr std::string_view traversal_refused =
     "cannot traverse directory, rewrite the path without the use of `../`";
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         });
-}
-
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && starts_with_ignoring_case(a, b);
+  return a.size() == b.size() && starts_with_ignoring_ascii_case(a, b);
 }
 
 std::variant<fs::path, std::string> file_url_path(std::string_view url) {
@@ -52,7 +44,7 @@ std::variant<fs::path, std::string> file_url_path(std::string_view url) {
 
 // A path text or a "file:" URL text as a local path, or the reason to refuse it.
 std::variant<fs::path, std::string> resolve_path(std::string_view text) {
-  auto resolved = starts_with_ignoring_case(text, "file:") ? file_url_path(text)
+  auto resolved = starts_with_ignoring_ascii_case(text, "file:") ? file_url_path(text)
                                                             : std::variant<fs::path, std::string>(path_from_utf8(text));
   if (const auto* path = std::get_if<fs::path>(&resolved)) {
     if (std::any_of(path->begin(), path->end(), [](const fs::path& part) { return part == ".."; })) {

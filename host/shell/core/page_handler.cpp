@@ -15,16 +15,6 @@ bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (ascii_upper(text[i]) != prefix[i]) return false;
-  }
-  return true;
-}
-
 // "/" and "\" both separate; empty and "." components vanish, ".." stays.
 std::string file_key(std::string_view candidate) {
   std::string key;
@@ -62,7 +52,7 @@ std::optional<std::string_view> sniff_type(std::span<const std::uint8_t> body) {
       "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1",    "<DIV", "<FONT", "<TABLE",
       "<A",             "<STYLE", "<TITLE", "<B",    "<BODY",  "<BR", "<P", "<!--"};
   for (const auto start : html_starts) {
-    if (rest.size() > start.size() && starts_with_ignoring_case(rest, start) &&
+    if (rest.size() > start.size() && starts_with_ignoring_ascii_case(rest, start) &&
         (rest[start.size()] == '>' || rest[start.size()] == ' ')) {
       return "text/html";
     }

@@ -1,5 +1,6 @@
 #include "shell/core/text_codec.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -14,6 +15,8 @@ std::optional<int> hex_value(char c) {
 }
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -87,6 +90,12 @@ std::string utf8_lossy(std::string_view bytes) {
     i = j;
   }
   return out;
+}
+
+bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(),
+                    [](char a, char b) { return ascii_lower(a) == ascii_lower(b); });
 }
 
 }  // namespace lindvor::shell

@@ -39,15 +39,6 @@ struct Transfer {
   bool status_refused = false;  // stopped at a head outside 200-299, body unread
 };
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(text[i]) != prefix[i]) return false;
-  }
-  return true;
-}
-
 bool has_value_after_colon(std::string_view line) {
   const auto value = line.substr(line.find(':') + 1);
   return value.find_first_not_of(" \t\r\n") != std::string_view::npos;
@@ -58,9 +49,9 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
   const std::string_view line(data, length);
-  if (starts_with_ignoring_case(line, "http/")) {
+  if (shell::starts_with_ignoring_ascii_case(line, "http/")) {
     transfer.location_seen = false;
-  } else if (starts_with_ignoring_case(line, "location:")) {
+  } else if (shell::starts_with_ignoring_ascii_case(line, "location:")) {
     transfer.location_seen = has_value_after_colon(line);
   } else if (line == "\r\n" || line == "\n") {
     long status = 0;

@@ -33,5 +33,21 @@ INSTANTIATE_TEST_SUITE_P(cases, utf8_lossy_text,
                                          Case{"\xC0\xAF", fffd + fffd},
                                          Case{"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd}));
 
+struct PrefixCase {
+  std::string text;
+  std::string prefix;
+  bool expected;
+};
+class ascii_case_prefix : public testing::TestWithParam<PrefixCase> {};
+TEST_P(ascii_case_prefix, folds_ascii_letters_only) {
+  EXPECT_EQ(starts_with_ignoring_ascii_case(GetParam().text, GetParam().prefix), GetParam().expected);
+}
+INSTANTIATE_TEST_SUITE_P(cases, ascii_case_prefix,
+                         testing::Values(PrefixCase{"", "", true}, PrefixCase{"HTTP/1.1 200", "http/", true},
+                                         PrefixCase{"<!doctype html>", "<!DOCTYPE HTML", true},
+                                         PrefixCase{"FILE:///x", "file:", true}, PrefixCase{"fil", "file:", false},
+                                         PrefixCase{"[ile:", "{ile:", false},  // '[' and '{' differ by 0x20 too
+                                         PrefixCase{"\xC3\x86", "\xC3\xA6", false}));
+
 }  // namespace
 }  // namespace lindvor::shell
