@@ -11,10 +11,6 @@
 namespace lindvor::shell {
 namespace {
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // "/" and "\" both separate; empty and "." components vanish, ".." stays.
 std::string file_key(std::string_view candidate) {
   std::string key;
@@ -108,8 +104,7 @@ std::string start_url(std::string_view page_setting) {
 }
 
 bool is_page_origin_url(std::string_view url) {
-  const std::string prefix = std::string(page_origin) + "/";
-  return url.substr(0, prefix.size()) == prefix;
+  return url.starts_with(page_origin) && url.substr(page_origin.size()).starts_with('/');
 }
 
 std::string_view url_path(std::string_view url) {
@@ -123,7 +118,7 @@ std::string_view url_path(std::string_view url) {
 }
 
 std::string content_type_for(std::string_view request_path, std::span<const std::uint8_t> body) {
-  if (!ends_with(request_path, ".svg")) {
+  if (!request_path.ends_with(".svg")) {
     if (const auto sniffed = sniff_type(body)) return std::string(*sniffed);
   }
   return std::string(type_for_extension(request_path));
@@ -131,7 +126,7 @@ std::string content_type_for(std::string_view request_path, std::span<const std:
 
 PageResponse serve_page(const PageFileTable& files, std::string_view request_url) {
   std::string_view path = url_path(request_url);
-  if (ends_with(path, "/")) path.remove_suffix(1);
+  if (path.ends_with('/')) path.remove_suffix(1);
   std::string request_path = utf8_lossy(percent_decode(path));
   if (request_path.empty()) {
     request_path = "index.html";
@@ -145,7 +140,7 @@ PageResponse serve_page(const PageFileTable& files, std::string_view request_url
     return {500, "text/plain", std::string(page_origin), Bytes(text.begin(), text.end())};
   }
   auto& [key, bytes] = *found;
-  if (ends_with(key, ".html")) {
+  if (key.ends_with(".html")) {
     const std::string text =
         utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     bytes.assign(text.begin(), text.end());
