@@ -8,3 +8,8 @@ export function escapeHtml(value: unknown): string {
     .replace(/>/g, '&gt;')
     .replace(/"/g, '&quot;');
 }
+
+/** The attribute that ticks a check box, for a flag that is exactly true. */
+export function checkedIf(flag: unknown): string {
+  return flag === true ? ' checked' : '';
+}

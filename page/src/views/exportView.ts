@@ -4,7 +4,7 @@ import { onId } from '../dom';
 import { exportCalendar, saveExportSettings } from '../exportActions';
 import { exportDrafts } from '../exportDrafts';
 import { buildExportPosts } from '../exportPosts';
-import { escapeHtml } from '../html';
+import { checkedIf, escapeHtml } from '../html';
 import { getState, updateState } from '../store';
 
 const SAVE_NOTE =
@@ -13,16 +13,14 @@ const COUNT_TAIL =
   ' VEVENT-poster. Splitfunktioner eksporteres som flere VEVENTs. DESCRIPTION består af original importtekst ' +
   'efterfulgt af den gemte globale fritekst. Fridage får titel og kategori “Fri”, vises som “Ikke til stede” og får ingen alarm.';
 
-const checked = (on: boolean): string => (on ? ' checked' : '');
-
 function rangeRow(): string {
   const { dateFrom, dateTo, updatedOnly, includeFreeDays } = getState();
   return (
     '<div class="row">' +
     `<label>Fra <input type="date" id="dateFrom" value="${escapeHtml(dateFrom)}"></label>` +
     `<label>Til <input type="date" id="dateTo" value="${escapeHtml(dateTo)}"></label>` +
-    `<label class="checkbox-label"><input type="checkbox" id="updatedOnly"${checked(updatedOnly)}> Kun nye/ændrede</label>` +
-    `<label class="checkbox-label"><input type="checkbox" id="includeFreeDays"${checked(includeFreeDays)}> Inkluder fridage</label>` +
+    `<label class="checkbox-label"><input type="checkbox" id="updatedOnly"${checkedIf(updatedOnly)}> Kun nye/ændrede</label>` +
+    `<label class="checkbox-label"><input type="checkbox" id="includeFreeDays"${checkedIf(includeFreeDays)}> Inkluder fridage</label>` +
     '</div>'
   );
 }

@@ -11,7 +11,7 @@ import {
   updateSplitLine,
 } from '../functionOps';
 import { importFunctionList } from '../functionListImport';
-import { escapeHtml } from '../html';
+import { checkedIf, escapeHtml } from '../html';
 import { getState } from '../store';
 import type { RosterFunction, SplitLine } from '../types';
 import { numericValue } from '../values';
@@ -29,10 +29,6 @@ function busyStatusOptions(selected: unknown): string {
   ).join('');
 }
 
-function checked(flag: unknown): string {
-  return flag === true ? ' checked' : '';
-}
-
 function splitLineMarkup(fnId: string, line: SplitLine, index: number): string {
   const target = `data-split="${fnId}" data-index="${index}"`;
   return (
@@ -42,7 +38,7 @@ function splitLineMarkup(fnId: string, line: SplitLine, index: number): string {
     `<label>Til <input type="time" ${target} data-field="time_to" value="${escapeHtml(line.time_to)}"></label>` +
     `<label>Sted <input type="text" ${target} data-field="location" value="${escapeHtml(line.location)}"></label>` +
     `<label>Vis som <select ${target} data-field="transp">${busyStatusOptions(line.transp)}</select></label>` +
-    `<label class="checkline"><input type="checkbox" ${target} data-field="alarm_enabled"${checked(line.alarm_enabled)}> Alarm</label>` +
+    `<label class="checkline"><input type="checkbox" ${target} data-field="alarm_enabled"${checkedIf(line.alarm_enabled)}> Alarm</label>` +
     `<label>Alarm min. <input type="number" min="0" ${target} data-field="alarm_minutes" value="${escapeHtml(line.alarm_minutes)}"></label>` +
     `<button type="button" class="danger" data-delete-split="${fnId}" data-index="${index}">Slet</button>` +
     '</div>'
@@ -77,8 +73,8 @@ function functionCard(fn: RosterFunction): string {
     `<input type="text" ${target} data-field="location" value="${escapeHtml(fn.location)}">` +
     '<label>Vis som</label>' +
     `<select ${target} data-field="busyStatus">${busyStatusOptions(fn.busyStatus)}</select>` +
-    `<label><input type="checkbox" ${target} data-field="exportEvent"${checked(fn.exportEvent)}> Eksportér</label>` +
-    `<label><input type="checkbox" ${target} data-field="alarmEnabled"${checked(fn.alarmEnabled)}> Alarm</label>` +
+    `<label><input type="checkbox" ${target} data-field="exportEvent"${checkedIf(fn.exportEvent)}> Eksportér</label>` +
+    `<label><input type="checkbox" ${target} data-field="alarmEnabled"${checkedIf(fn.alarmEnabled)}> Alarm</label>` +
     `<input type="number" ${target} data-field="alarmMinutes" min="0" value="${escapeHtml(fn.alarmMinutes)}">` +
     renderSplitEditor(fn) +
     `<button class="danger" data-delete-fn="${id}">Slet funktion</button>` +
