@@ -3,6 +3,7 @@
 import { newFunction, newSplitLine } from './functionRecords';
 import { getState, updateState } from './store';
 import type { RosterFunction, SplitLine } from './types';
+import { asPlainObject } from './values';
 
 function findFunction(id: string): RosterFunction | undefined {
   return getState().functions.find((fn) => fn.id === id);
@@ -24,7 +25,8 @@ export function deleteFunction(id: string): void {
   updateState({
     functions: functions.filter((fn) => fn.id !== id),
     events: events.map((event) => {
-      if (event.functionId !== id) return event;
+      // Stored lists are read loosely and may hold entries that are not records.
+      if (asPlainObject(event)?.functionId !== id) return event;
       const { functionId: _dropped, ...unclassified } = event;
       return unclassified;
     }),

@@ -258,6 +258,16 @@ describe('function operations', () => {
     expect(getState().functions[0].splitLines).toEqual([line()]);
   });
 
+  it('deletes a function also when the stored shifts hold entries that are not records', () => {
+    const page = startPage({
+      events: [null, 'junk', makeShift({ functionId: 'fn-1' })] as never,
+      functions: [makeFunction()],
+    });
+    deleteFunction('fn-1');
+    expect(getState().functions).toEqual([]);
+    expect(page.storage.stored().events).toEqual([null, 'junk', makeShift()]);
+  });
+
   it('unclassifies the shifts of a deleted function and keeps their locations', () => {
     startPage({
       events: [makeShift({ functionId: 'fn-1', location: 'Hal 2' }), makeShift({ uid: 'b', functionId: 'fn-2' })],
