@@ -5,11 +5,7 @@
 
 namespace lindvor::shell {
 
-OwnCommandHandler default_own_command_handler() {
-  return [](InvokeCall&) { return false; };
-}
-
-AppBuilder::AppBuilder() : m_handler(default_own_command_handler()) {}
+AppBuilder::AppBuilder() : m_handler([](InvokeCall&) { return false; }) {}
 
 AppBuilder& AppBuilder::register_set(std::unique_ptr<CommandSet> set) {
   const auto name = set->name();

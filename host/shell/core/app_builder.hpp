@@ -9,11 +9,9 @@
 
 namespace lindvor::shell {
 
-// Until a handler is set, own commands are not handled (the router rejects them).
-[[nodiscard]] OwnCommandHandler default_own_command_handler();
-
 class AppBuilder {
  public:
+  // Until a handler is set, own commands are not handled (the router rejects them).
   AppBuilder();
 
   // Drops an earlier set of the same name, then appends: at most one set per name.
