@@ -1,7 +1,8 @@
 // A realistic roster for looking at the page's layout, and the two ways to set its width:
 // the window itself, or a frame narrower than the window's minimum size.
 
-const STATE_KEY = 'tarvesk-lindvor-state-v4';
+import { STATE_KEY, activeTab } from './lib/roster.mjs';
+
 const MONTH = '2025-03';
 
 const splitLine = (title, from, to, location) => ({
@@ -102,9 +103,6 @@ export function rosterState(activeTab = 'import') {
 
 export const VIEWS = ['import', 'calendar', 'functions', 'exportposts', 'export'];
 
-const activeTabIs = (app, tab) => async () =>
-  (await app.execute('return document.querySelector(".tab.active")?.dataset.tab')) === tab;
-
 /** Reloads the page and waits until the new document has rendered. */
 async function reload(app, before = '', args = []) {
   await app.execute(`${before}; window.lindvorStale = true; setTimeout(() => location.reload(), 0);`, args);
@@ -118,7 +116,7 @@ export async function seed(app, state = rosterState()) {
 
 export async function showView(app, tab) {
   await app.click(`[data-tab="${tab}"]`);
-  await app.waitFor(activeTabIs(app, tab));
+  await app.waitFor(async () => (await activeTab(app)) === tab);
 }
 
 /** The window at this CSS width; the app's minimum window size forbids widths under 980. */

@@ -34,7 +34,8 @@ export async function serveCalendar(body) {
   };
 }
 
-export const storedState = (app) => app.execute('return JSON.parse(localStorage.getItem("tarvesk-lindvor-state-v4"))');
+export const STATE_KEY = 'tarvesk-lindvor-state-v4';
+export const storedState = (app) => app.execute('return JSON.parse(localStorage.getItem(arguments[0]))', [STATE_KEY]);
 export const activeTab = (app) => app.execute('return document.querySelector(".tab.active").dataset.tab');
 
 /** The cell texts of the first table's body rows in the view; a select gives its chosen option's text. */
