@@ -8,12 +8,16 @@ import { isMissing, numericValue, textForm } from './values';
 
 const CRLF = '\r\n';
 
-/** TEXT escape: the backslash goes first so the added ones are not doubled. */
+/**
+ * TEXT escape: the backslash goes first so the added ones are not doubled. A
+ * carriage return would end the content line for readers (and let a text add
+ * properties of its own), so it counts as a line break.
+ */
 export function escapeText(value: unknown): string {
   if (isMissing(value)) return '';
   return textForm(value)
     .replace(/\\/g, '\\\\')
-    .replace(/\n/g, '\\n')
+    .replace(/\r\n?|\n/g, '\\n')
     .replace(/,/g, '\\,')
     .replace(/;/g, '\\;');
 }

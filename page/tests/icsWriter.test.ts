@@ -45,7 +45,8 @@ describe('escapeText', () => {
     ['a,b;c', 'a\\,b\\;c'],
     // The backslash is doubled first, so the added ones stay single.
     ['\\\n,;', '\\\\\\n\\,\\;'],
-    ['kl. 08:00 "Afd." \t\r', 'kl. 08:00 "Afd." \t\r'],
+    ['kl. 08:00 "Afd." \t', 'kl. 08:00 "Afd." \t'],
+    ['Dagvagt\r\nATTENDEE:x\rY', 'Dagvagt\\nATTENDEE:x\\nY'],
   ])('%j → %j', (value, expected) => {
     expect(escapeText(value)).toBe(expected);
   });
