@@ -53,18 +53,27 @@ export function splitLineTimes(shift: RosterEvent, startTime: string, endTime: s
   return [`${date} ${startTime}:00`, `${endDate} ${endTime}:00`];
 }
 
+/**
+ * A copy that the export fields can be added to. Not a spread: V8 sizes a spread copy
+ * exactly, and each field added after it grows the copy again. A stored entry may hold
+ * an own "__proto__" key, which Object.assign would take for the prototype.
+ */
+function copyForPost(shift: RosterEvent): ExportPost {
+  if (Object.hasOwn(shift, '__proto__')) return { ...shift } as ExportPost;
+  return Object.assign({}, shift) as ExportPost;
+}
+
 function plainPost(shift: RosterEvent, fn: RosterFunction | undefined): ExportPost {
-  return {
-    ...shift,
-    exportUid: toText(shift.uid),
-    exportSummary: firstNonEmpty(fn?.name, shift.summary) || 'Vagt',
-    exportLocation: firstNonEmpty(fn?.location, shift.location),
-    exportBusyStatus: fn?.busyStatus ?? 'OPAQUE',
-    exportAlarmEnabled: fn?.alarmEnabled ?? false,
-    exportAlarmAction: fn?.alarmAction ?? 'DISPLAY',
-    exportAlarmMinutes: fn?.alarmMinutes ?? 15,
-    ...(fn ? { parentFunctionName: toText(fn.name) } : {}),
-  };
+  const post = copyForPost(shift);
+  post.exportUid = toText(shift.uid);
+  post.exportSummary = firstNonEmpty(fn?.name, shift.summary) || 'Vagt';
+  post.exportLocation = firstNonEmpty(fn?.location, shift.location);
+  post.exportBusyStatus = fn?.busyStatus ?? 'OPAQUE';
+  post.exportAlarmEnabled = fn?.alarmEnabled ?? false;
+  post.exportAlarmAction = fn?.alarmAction ?? 'DISPLAY';
+  post.exportAlarmMinutes = fn?.alarmMinutes ?? 15;
+  if (fn) post.parentFunctionName = toText(fn.name);
+  return post;
 }
 
 /** One post per line that has both times; numbering counts the skipped lines too. */
