@@ -49,16 +49,29 @@ export function renderStats(): string {
   return statsLine(buildExportPosts());
 }
 
-function functionSelect(post: ExportPost, functions: readonly RosterFunction[]): string {
-  const chosen = functionOfShift(post)?.id;
-  const options = functions.map(
-    (fn) =>
-      `<option value="${escapeHtml(fn.id)}"${fn.id === chosen ? ' selected' : ''}>${escapeHtml(fn.name)}</option>`,
-  );
-  return `<select data-event-fn="${escapeHtml(post.uid)}"><option value="">—</option>${options.join('')}</select>`;
+interface FunctionOption {
+  id: string;
+  markup: string;
+  selectedMarkup: string;
 }
 
-function postRow(post: ExportPost, functions: readonly RosterFunction[]): string {
+/** The option of every function, built once per render rather than once per row. */
+function functionOptions(functions: readonly RosterFunction[]): FunctionOption[] {
+  return functions.map((fn) => {
+    const value = `<option value="${escapeHtml(fn.id)}"`;
+    const label = `>${escapeHtml(fn.name)}</option>`;
+    return { id: fn.id, markup: value + label, selectedMarkup: `${value} selected${label}` };
+  });
+}
+
+function functionSelect(post: ExportPost, options: readonly FunctionOption[]): string {
+  const chosen = functionOfShift(post)?.id;
+  let markup = '';
+  for (const option of options) markup += option.id === chosen ? option.selectedMarkup : option.markup;
+  return `<select data-event-fn="${escapeHtml(post.uid)}"><option value="">—</option>${markup}</select>`;
+}
+
+function postRow(post: ExportPost, options: readonly FunctionOption[]): string {
   const time = `${toText(post.timeFrom).slice(0, 5)}-${toText(post.timeTo).slice(0, 5)}`;
   const pill = post.isSplitEvent ? ' <span class="pill split">split</span>' : '';
   return (
@@ -67,7 +80,7 @@ function postRow(post: ExportPost, functions: readonly RosterFunction[]): string
     `<td>${escapeHtml(time)}</td>` +
     `<td>${escapeHtml(post.exportSummary)}${pill}</td>` +
     `<td>${escapeHtml(post.summary)}</td>` +
-    `<td>${functionSelect(post, functions)}</td>` +
+    `<td>${functionSelect(post, options)}</td>` +
     `<td>${escapeHtml(post.exportBusyStatus)}</td>` +
     '</tr>'
   );
@@ -77,13 +90,13 @@ const HEADINGS = ['Dato', 'Tid', 'Eksporttitel', 'Original', 'Funktion', 'Vis so
 
 export function renderCalendarView(): string {
   const posts = buildExportPosts();
-  const { functions } = getState();
+  const options = functionOptions(getState().functions);
   return (
     '<section class="card"><h2>Kalender / eksportpreview</h2>' +
     '<p>Viser de poster, der faktisk eksporteres, inkl. splitlinjer og uden funktioner markeret “Eksportér ikke”.</p>' +
     statsLine(posts) +
     `<table><thead><tr>${HEADINGS.map((heading) => `<th>${heading}</th>`).join('')}</tr></thead>` +
-    `<tbody>${posts.map((post) => postRow(post, functions)).join('')}</tbody></table>` +
+    `<tbody>${posts.map((post) => postRow(post, options)).join('')}</tbody></table>` +
     '</section>'
   );
 }
