@@ -12,11 +12,11 @@ const SPACE_TO_BLANK = new RegExp(`${WHITE_SPACE.source}{2,}|(?! )${WHITE_SPACE.
 
 /** Text as keywords and shift texts are compared: markup blanks and line breaks become single blanks. */
 export function normalizeMatchText(value: unknown): string {
-  const text = toText(value)
-    .replace(/\\\//g, '/')
-    .replace(/&nbsp;/gi, ' ')
-    .replace(SPACE_TO_BLANK, ' ');
-  return trimWhiteSpace(text);
+  let text = toText(value);
+  // Most texts hold neither; a search is cheaper than a replace that finds nothing.
+  if (text.includes('\\/')) text = text.replace(/\\\//g, '/');
+  if (text.includes('&')) text = text.replace(/&nbsp;/gi, ' ');
+  return trimWhiteSpace(text.replace(SPACE_TO_BLANK, ' '));
 }
 
 /** The keywords of a function, in written order; commas and line breaks separate, nothing else. */
@@ -34,7 +34,7 @@ export interface MatchTexts {
 }
 
 export function matchTexts(shift: Pick<RosterEvent, 'summary' | 'description' | 'location'>): MatchTexts {
-  const joined = [shift.summary, shift.description, shift.location].map((part) => toText(part)).join('\n');
+  const joined = `${toText(shift.summary)}\n${toText(shift.description)}\n${toText(shift.location)}`;
   const text = normalizeMatchText(joined).toLowerCase();
   // Normalised text holds no white space but single blanks.
   return { text, blankFree: text.replaceAll(' ', '') };
@@ -59,6 +59,8 @@ export function prepareKeyword(keyword: string): Keyword {
 
 /** The keyword's score against the shift's texts, or undefined when it does not match. */
 export function keywordScore(keyword: Keyword, texts: MatchTexts): number | undefined {
+  // Every kind of match below implies this one, and most keywords fail it: one search instead of four.
+  if (!texts.blankFree.includes(keyword.blankFree)) return undefined;
   if (texts.text === keyword.lower) return EXACT + keyword.length;
   if (texts.blankFree === keyword.blankFree) return EXACT_WITHOUT_BLANKS + keyword.length;
   if (texts.text.includes(keyword.lower)) return CONTAINED + keyword.length;
