@@ -1,24 +1,12 @@
 import { manualChoice, setShiftFunction } from '../classify';
+import { localInstant } from '../dates';
 import { onEach } from '../dom';
 import { buildExportPosts, functionOfShift } from '../exportPosts';
 import { escapeHtml } from '../html';
 import { getState } from '../store';
 import type { ExportPost, RosterFunction } from '../types';
 import { toText } from '../values';
-
-const LOCAL_DATE_TIME = /^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})$/;
-
-/** Milliseconds of a local date-time text in the web view's zone; NaN when unreadable. */
-function localInstant(text: unknown): number {
-  const parts = LOCAL_DATE_TIME.exec(toText(text));
-  if (!parts) return Number.NaN;
-  const [year, month, day, hours, minutes, seconds] = parts.slice(1).map(Number);
-  const date = new Date(2000, 0, 1);
-  // setFullYear keeps years below 100 literal, unlike the Date constructor.
-  date.setFullYear(year, month - 1, day);
-  date.setHours(hours, minutes, seconds, 0);
-  return date.getTime();
-}
+import { timeRangeOf } from './cells';
 
 /** Elapsed hours of all posts, so a night across a clock change counts as worked. */
 export function hourSum(posts: readonly ExportPost[]): number {
@@ -72,7 +60,7 @@ function functionSelect(post: ExportPost, options: readonly FunctionOption[]): s
 }
 
 function postRow(post: ExportPost, options: readonly FunctionOption[]): string {
-  const time = `${toText(post.timeFrom).slice(0, 5)}-${toText(post.timeTo).slice(0, 5)}`;
+  const time = timeRangeOf(post);
   const pill = post.isSplitEvent ? ' <span class="pill split">split</span>' : '';
   return (
     '<tr>' +

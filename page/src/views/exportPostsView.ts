@@ -5,6 +5,7 @@ import { escapeHtml } from '../html';
 import { getState } from '../store';
 import type { ExportPost, RosterEvent } from '../types';
 import { toText } from '../values';
+import { timeRangeOf } from './cells';
 
 const INTRO =
   'Oversigt over de kalenderposter, der kommer med i ICS-eksporten. Funktioner markeret “Eksportér ikke” er udeladt; ' +
@@ -21,8 +22,6 @@ function table(headings: readonly string[], rows: string[]): string {
 }
 
 const dateOf = (shift: RosterEvent): string => toText(shift.dtstart).slice(0, 10);
-const timeRangeOf = (shift: RosterEvent): string =>
-  `${toText(shift.timeFrom).slice(0, 5)}-${toText(shift.timeTo).slice(0, 5)}`;
 const nameOrDash = (name: unknown): string => toText(name) || '—';
 
 function typePill(post: ExportPost): string {
