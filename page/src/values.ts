@@ -11,7 +11,13 @@ const WHITE_SPACE_CLASS =
 /** One white-space character of the page's own set (the zero-width space is not one). */
 export const WHITE_SPACE = new RegExp(`[${WHITE_SPACE_CLASS}]`);
 export const WHITE_SPACE_RUN = new RegExp(`[${WHITE_SPACE_CLASS}]+`, 'g');
-const EDGE_WHITE_SPACE = new RegExp(`^[${WHITE_SPACE_CLASS}]+|[${WHITE_SPACE_CLASS}]+$`, 'g');
+
+/** Whether the character at `index` is white space; ASCII is decided without the class. */
+export function isWhiteSpaceAt(text: string, index: number): boolean {
+  const code = text.charCodeAt(index);
+  if (code < 0x80) return code === 0x20 || (code >= 0x09 && code <= 0x0d);
+  return code >= 0xa0 && WHITE_SPACE.test(text.charAt(index));
+}
 
 export function isMissing(value: unknown): value is null | undefined {
   return value === undefined || value === null;
@@ -26,8 +32,16 @@ export function storedOr<T>(value: unknown, fallback: T): T {
   return (isBlank(value) ? fallback : value) as T;
 }
 
+/**
+ * Scans in from both ends: an edge pattern run over the whole text backtracks
+ * over every inner run of blanks, which is quadratic in a long feed value.
+ */
 export function trimWhiteSpace(text: string): string {
-  return text.replace(EDGE_WHITE_SPACE, '');
+  let start = 0;
+  let end = text.length;
+  while (start < end && isWhiteSpaceAt(text, start)) start += 1;
+  while (end > start && isWhiteSpaceAt(text, end - 1)) end -= 1;
+  return start === 0 && end === text.length ? text : text.slice(start, end);
 }
 
 export function removeWhiteSpace(text: string): string {

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   asPlainObject,
   isBlank,
+  isWhiteSpaceAt,
   normalizeClock,
   normalizeKeywords,
   numericValue,
@@ -10,6 +11,7 @@ import {
   toFlag,
   toText,
   trimWhiteSpace,
+  WHITE_SPACE,
 } from '../src/values';
 
 describe('value tests', () => {
@@ -35,6 +37,26 @@ describe('value tests', () => {
     expect(trimWhiteSpace(`${white}ord${white}`)).toBe('ord');
     expect(trimWhiteSpace('\u200bord\u200b')).toBe('\u200bord\u200b');
     expect(trimWhiteSpace('\u0085ord')).toBe('\u0085ord');
+  });
+
+  it.each([
+    ['', ''],
+    ['   ', ''],
+    ['a', 'a'],
+    [' a  b\u3000 c ', 'a  b\u3000 c'],
+    [`x${' '.repeat(160_000)}y`, `x${' '.repeat(160_000)}y`],
+    [`${'\u00a0'.repeat(3)}x${' \t'.repeat(50_000)}`, 'x'],
+  ])('trims %#: only the ends, inner runs stay', (text, trimmed) => {
+    expect(trimWhiteSpace(text)).toBe(trimmed);
+  });
+
+  it('judges every character of the plane as the white-space class does', () => {
+    const differing: number[] = [];
+    for (let code = 0; code <= 0xffff; code += 1) {
+      const char = String.fromCharCode(code);
+      if (isWhiteSpaceAt(char, 0) !== WHITE_SPACE.test(char)) differing.push(code);
+    }
+    expect(differing).toEqual([]);
   });
 
   it.each([
