@@ -2,10 +2,10 @@
 // the roster needs, read leniently, since real feeds come from many producers.
 
 import { shiftClassifier } from './classify';
-import { clockToMinutes, nextDay } from './dates';
+import { addDays, addToDateTime, clockToMinutes, daysBetween, nextDay } from './dates';
 import { getState } from './store';
 import type { RosterEvent } from './types';
-import { trimWhiteSpace, WHITE_SPACE } from './values';
+import { isWhiteSpaceAt, trimWhiteSpace, WHITE_SPACE } from './values';
 
 /**
  * Calls `visit` with the bounds of each line; CR LF, lone CR and lone LF each end one line.
@@ -61,33 +61,64 @@ export function unescapeText(value: string): string {
 const DATE_ONLY = /^(\d{4})(\d{2})(\d{2})$/;
 const DATE_TIME = /^(\d{4})(\d{2})(\d{2})T(\d{2})(\d{2})(\d{2})$/;
 
-/** Local wall-clock time as written: zone suffix and parameters play no part. */
-export function parseDateValue(value: string): string | undefined {
+interface DateValue {
+  text: string;
+  /** Eight digits alone: a whole day, read as its midnight. */
+  isDate: boolean;
+}
+
+function readDateValue(value: string): DateValue | undefined {
   let text = trimWhiteSpace(value);
   if (text.endsWith('Z')) text = text.slice(0, -1);
   const date = DATE_ONLY.exec(text);
-  if (date) return `${date[1]}-${date[2]}-${date[3]} 00:00:00`;
+  if (date) return { text: `${date[1]}-${date[2]}-${date[3]} 00:00:00`, isDate: true };
   const stamp = DATE_TIME.exec(text);
-  if (stamp) return `${stamp[1]}-${stamp[2]}-${stamp[3]} ${stamp[4]}:${stamp[5]}:${stamp[6]}`;
+  if (stamp) return { text: `${stamp[1]}-${stamp[2]}-${stamp[3]} ${stamp[4]}:${stamp[5]}:${stamp[6]}`, isDate: false };
   return undefined;
 }
 
+/** Local wall-clock time as written: zone suffix and parameters play no part. */
+export function parseDateValue(value: string): string | undefined {
+  return readDateValue(value)?.text;
+}
+
+export interface Duration {
+  days: number;
+  seconds: number;
+  negative: boolean;
+}
+
+// Weeks and days are calendar days, the rest exact time; producers also join weeks with days.
+const DURATION = /^([+-])?P(?:(\d+)W)?(?:(\d+)D)?(?:T(?:(\d+)H)?(?:(\d+)M)?(?:(\d+)S)?)?$/i;
+
+/** A DURATION value; undefined when it is not one (no part at all, or a "T" with nothing after it). */
+export function parseDuration(value: string): Duration | undefined {
+  const text = trimWhiteSpace(value);
+  const match = DURATION.exec(text);
+  if (!match || /[PT]$/i.test(text)) return undefined;
+  const [weeks, days, hours, minutes, seconds] = match.slice(2).map((part) => Number(part ?? 0));
+  return { days: weeks * 7 + days, seconds: hours * 3600 + minutes * 60 + seconds, negative: match[1] === '-' };
+}
+
 const SPACE = WHITE_SPACE.source;
-const TIME_RANGE = new RegExp(`(\\d{1,2}):(\\d{2})${SPACE}*-${SPACE}*(\\d{1,2}):(\\d{2})`);
+const CLOCK = '(\\d{1,2}):(\\d{2})(?::(\\d{2}))?';
+// A start right after a digit or a colon would read "07:30:00" from its minutes on.
+const TIME_RANGE = new RegExp(`(?<![\\d:])${CLOCK}${SPACE}*-${SPACE}*${CLOCK}`);
 const CHANGE_STAMP = new RegExp(
   `\\((?:aendret|ændret)${SPACE}+sidst:${SPACE}*(\\d{2})-(\\d{2})-(\\d{4})${SPACE}+(\\d{2}:\\d{2}:\\d{2})\\)`,
   'i',
 );
 
-const timeOfDay = (hours: string, minutes: string): string => `${hours.padStart(2, '0')}:${minutes}:00`;
+const timeOfDay = (hours: string, minutes: string, seconds = '00'): string =>
+  `${hours.padStart(2, '0')}:${minutes}:${seconds}`;
 
 /** Takes the shift's times of day and change stamp from its description, where found. */
 export function parseDescription(shift: Partial<RosterEvent>): void {
   const text = shift.description ?? '';
   const range = TIME_RANGE.exec(text);
   if (range) {
-    shift.timeFrom = timeOfDay(range[1], range[2]);
-    shift.timeTo = timeOfDay(range[3], range[4]);
+    shift.timeFrom = timeOfDay(range[1], range[2], range[3]);
+    shift.timeTo = timeOfDay(range[4], range[5], range[6]);
   }
   const stamp = CHANGE_STAMP.exec(text);
   if (stamp) shift.lastChanged = `${stamp[3]}-${stamp[2]}-${stamp[1]} ${stamp[4]}`;
@@ -97,14 +128,26 @@ const timePart = (dateTime: string | undefined): string => (dateTime ?? '').slic
 
 /**
  * Puts the shift on its start date with its times of day; it ends on the next
- * day only when the end time of day is before the start time of day.
+ * day when the end time of day is before the start time of day, and never on an
+ * earlier date than the feed's own span of days gives (a 24-hour duty, an all-day
+ * or multi-day entry).
  */
 export function retimeShift(shift: Partial<RosterEvent>): void {
   if (shift.dtstart === undefined) return;
   const date = shift.dtstart.slice(0, 10);
+  const feedEnd = shift.dtend ?? '';
+  const timesFromDescription = shift.timeTo !== undefined;
   const timeFrom = shift.timeFrom ?? timePart(shift.dtstart);
-  const timeTo = shift.timeTo ?? timePart(shift.dtend);
-  const endDate = clockToMinutes(timeTo) < clockToMinutes(timeFrom) ? nextDay(date) : date;
+  const timeTo = shift.timeTo ?? timePart(feedEnd);
+  let endDate = clockToMinutes(timeTo) < clockToMinutes(timeFrom) ? nextDay(date) : date;
+  let spanDays = daysBetween(date, feedEnd.slice(0, 10));
+  // Times from the description fall within the days the entry covers, and an
+  // entry that ends at midnight covers no part of its end date.
+  if (timesFromDescription && timePart(feedEnd) === '00:00:00') spanDays -= 1;
+  if (spanDays > 0) {
+    const spanEnd = addDays(date, spanDays);
+    if (spanEnd > endDate) endDate = spanEnd;
+  }
   shift.timeFrom = timeFrom;
   shift.timeTo = timeTo;
   shift.dtstart = `${date} ${timeFrom}`;
@@ -146,39 +189,68 @@ function propertyName(line: string, nameEndIndex: number): string {
   return line.slice(0, semicolon >= 0 && semicolon < nameEndIndex ? semicolon : nameEndIndex).toUpperCase();
 }
 
-/** Reads the value into the draft when the property is one the shift keeps; the value is cut out only then. */
-function setField(draft: ShiftDraft, name: string, line: string, valueStart: number): void {
+/** One entry while its lines are read: the shift's fields and what decides its end. */
+interface OpenEntry {
+  draft: ShiftDraft;
+  /** A DTEND line was read, usable or not: then it alone decides the end. */
+  hasEndLine: boolean;
+  startIsDate: boolean;
+  duration?: string;
+  // Components inside an entry (reminders above all) carry their own DESCRIPTION
+  // and SUMMARY; reading those into the shift would overwrite its own texts.
+  nested: number;
+}
+
+const openEntry = (): OpenEntry => ({ draft: {}, hasEndLine: false, startIsDate: false, nested: 0 });
+
+/** Reads the value into the entry when the property is one the shift needs; the value is cut out only then. */
+function readProperty(entry: OpenEntry, name: string, line: string, valueStart: number): void {
   const textField = TEXT_FIELDS.get(name);
   if (textField) {
-    draft[textField] = unescapeText(line.slice(valueStart));
+    entry.draft[textField] = unescapeText(line.slice(valueStart));
+    return;
+  }
+  if (name === 'DURATION') {
+    entry.duration = line.slice(valueStart);
     return;
   }
   const dateField = DATE_FIELDS.get(name);
   if (!dateField) return;
   // A later line replaces an earlier one even when it cannot be read.
-  const date = parseDateValue(line.slice(valueStart));
-  if (date === undefined) delete draft[dateField];
-  else draft[dateField] = date;
+  const date = readDateValue(line.slice(valueStart));
+  if (date === undefined) delete entry.draft[dateField];
+  else entry.draft[dateField] = date.text;
+  if (dateField === 'dtstart') entry.startIsDate = date?.isDate ?? false;
+  if (dateField === 'dtend') entry.hasEndLine = true;
 }
 
-function isComplete(draft: ShiftDraft): draft is RosterEvent {
-  return Boolean(draft.uid) && Boolean(draft.dtstart) && Boolean(draft.dtend);
+/**
+ * The feed's own end of the entry. Without DTEND it may give a DURATION instead,
+ * or neither: then a whole-day entry lasts its day and a timed one ends at its start.
+ */
+function entryEnd({ draft, hasEndLine, startIsDate, duration }: OpenEntry): string | undefined {
+  if (hasEndLine || draft.dtstart === undefined) return draft.dtend;
+  if (duration !== undefined) {
+    const length = parseDuration(duration);
+    // Dropped, as an entry whose DTEND cannot be read is.
+    if (length === undefined) return undefined;
+    if (!length.negative) return addToDateTime(draft.dtstart, length.days, length.seconds);
+  }
+  return startIsDate ? addToDateTime(draft.dtstart, 1, 0) : draft.dtstart;
 }
 
-function finishShift(draft: RosterEvent, classify: (shift: RosterEvent) => void): RosterEvent {
+/** The entry as a classified shift; undefined without a uid, a start or an end. */
+function finishEntry(entry: OpenEntry, classify: (shift: RosterEvent) => void): RosterEvent | undefined {
+  const dtend = entryEnd(entry);
+  if (!entry.draft.uid || !entry.draft.dtstart || !dtend) return undefined;
   // Not a spread: V8 sizes a spread copy exactly, and every field added below would then
   // grow it again, which costs more than all the rest of the import on a large feed.
-  const shift = Object.assign({}, draft);
+  const shift = Object.assign({}, entry.draft) as RosterEvent;
+  shift.dtend = dtend;
   parseDescription(shift);
   retimeShift(shift);
   classify(shift);
   return shift;
-}
-
-/** Most lines need no trim; only then is the white-space class consulted. */
-function isEdgeSpace(line: string, index: number): boolean {
-  const code = line.charCodeAt(index);
-  return (code <= 0x20 || code >= 0xa0) && WHITE_SPACE.test(line.charAt(index));
 }
 
 const isEntryBoundary = (line: string, valueStart: number): boolean => line.slice(valueStart).toUpperCase() === 'VEVENT';
@@ -187,35 +259,58 @@ const isEntryBoundary = (line: string, valueStart: number): boolean => line.slic
 export function parseCalendar(text: string): RosterEvent[] {
   const shifts: RosterEvent[] = [];
   let inside = false;
-  let draft: ShiftDraft = {};
-  // Components inside an entry (reminders above all) carry their own DESCRIPTION
-  // and SUMMARY; reading those into the shift would overwrite its own texts.
-  let nested = 0;
+  let entry = openEntry();
   // Keywords are prepared once per feed, with the functions as they are now.
   const classify = shiftClassifier(getState().functions);
   forEachUnfoldedLine(text, (rawLine) => {
-    const line = isEdgeSpace(rawLine, 0) || isEdgeSpace(rawLine, rawLine.length - 1) ? trimWhiteSpace(rawLine) : rawLine;
+    const line = trimWhiteSpace(rawLine);
     if (line === 'BEGIN:VEVENT') {
       inside = true;
-      draft = {};
-      nested = 0;
+      entry = openEntry();
     } else if (line === 'END:VEVENT') {
       inside = false;
-      nested = 0;
-      // The draft stays until the next BEGIN, so a repeated END finishes it again.
-      if (isComplete(draft)) shifts.push(finishShift(draft, classify));
+      entry.nested = 0;
+      // The entry stays until the next BEGIN, so a repeated END finishes it again.
+      const shift = finishEntry(entry, classify);
+      if (shift) shifts.push(shift);
     } else if (inside) {
       const end = nameEnd(line);
       if (end < 0) return;
       const name = propertyName(line, end);
       if ((name === 'BEGIN' || name === 'END') && !isEntryBoundary(line, end + 1)) {
-        nested = name === 'BEGIN' ? nested + 1 : Math.max(0, nested - 1);
-      } else if (nested === 0) {
-        setField(draft, name, line, end + 1);
+        entry.nested = name === 'BEGIN' ? entry.nested + 1 : Math.max(0, entry.nested - 1);
+      } else if (entry.nested === 0) {
+        readProperty(entry, name, line, end + 1);
       }
     }
   });
   return shifts.sort((a, b) => (a.dtstart < b.dtstart ? -1 : a.dtstart > b.dtstart ? 1 : 0));
+}
+
+const CALENDAR_BEGIN = 'BEGIN:VCALENDAR';
+
+/** Whether only white space stands between `index` and the line break in the direction of `step`. */
+function isWhiteSpaceToLineEdge(text: string, index: number, step: 1 | -1): boolean {
+  for (let i = index; i >= 0 && i < text.length; i += step) {
+    const code = text.charCodeAt(i);
+    if (code === 0x0a || code === 0x0d) return true;
+    if (!isWhiteSpaceAt(text, i)) return false;
+  }
+  return true;
+}
+
+/**
+ * Whether a line of the text is BEGIN:VCALENDAR, in any letter case and with white
+ * space around it (a byte-order mark among it). A login page, an empty answer or a
+ * UTF-16 file holds none, and must not pass for a calendar without entries.
+ */
+export function holdsCalendar(text: string): boolean {
+  for (const match of text.matchAll(/BEGIN:VCALENDAR/gi)) {
+    if (isWhiteSpaceToLineEdge(text, match.index - 1, -1) && isWhiteSpaceToLineEdge(text, match.index + CALENDAR_BEGIN.length, 1)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 export interface ImportResult {

@@ -99,8 +99,12 @@ describe('parseDescription', () => {
   it.each([
     ['7:30 - 15:30', '07:30:00', '15:30:00'],
     ['Vagt 07:00-15:00', '07:00:00', '15:00:00'],
-    ['108:00 - 16:00', '08:00:00', '16:00:00'],
     ['08:00 - 16:00:00', '08:00:00', '16:00:00'],
+    ['Vagt 07:30:00 - 15:30:00', '07:30:00', '15:30:00'],
+    ['07:30:15-15:30:45', '07:30:15', '15:30:45'],
+    ['7:30:00 - 15:30', '07:30:00', '15:30:00'],
+    ['kl.7:30 - 15:30', '07:30:00', '15:30:00'],
+    ['12:00:00:00 og 07:00 - 15:00', '07:00:00', '15:00:00'],
     ['08:00\u00A0-\u2003\n16:00', '08:00:00', '16:00:00'],
     ['22:00 - 06:00 og 07:00 - 15:00', '22:00:00', '06:00:00'],
   ])('finds the first time range in %j', (description, timeFrom, timeTo) => {
@@ -109,7 +113,7 @@ describe('parseDescription', () => {
     expect([shift.timeFrom, shift.timeTo]).toEqual([timeFrom, timeTo]);
   });
 
-  it.each(['07:30 – 15:30', '07:30 — 15:30', '7.30 - 15.30', '07:30 til 15:30', ''])(
+  it.each(['07:30 – 15:30', '07:30 — 15:30', '7.30 - 15.30', '07:30 til 15:30', '108:00 - 16:00', 'x:07:30 - 15:30', ''])(
     'finds no range in %j',
     (description) => {
       const shift: Partial<RosterEvent> = { description };
@@ -151,8 +155,16 @@ describe('retimeShift', () => {
   it.each([
     ['a day shift', {}, '2024-03-04 07:00:00', '2024-03-04 15:00:00', ['2024-03-04 07:00:00', '2024-03-04 15:00:00', '07:00:00', '15:00:00']],
     ['a night shift', {}, '2024-03-04 22:00:00', '2024-03-05 06:00:00', ['2024-03-04 22:00:00', '2024-03-05 06:00:00', '22:00:00', '06:00:00']],
-    ['a shift spanning days', {}, '2024-03-04 08:00:00', '2024-03-06 16:00:00', ['2024-03-04 08:00:00', '2024-03-04 16:00:00', '08:00:00', '16:00:00']],
-    ['an all-day entry', {}, '2024-03-04 00:00:00', '2024-03-05 00:00:00', ['2024-03-04 00:00:00', '2024-03-04 00:00:00', '00:00:00', '00:00:00']],
+    ['a 24-hour duty', {}, '2024-03-04 08:00:00', '2024-03-05 08:00:00', ['2024-03-04 08:00:00', '2024-03-05 08:00:00', '08:00:00', '08:00:00']],
+    ['a shift ending two days later', {}, '2024-03-04 08:00:00', '2024-03-06 16:00:00', ['2024-03-04 08:00:00', '2024-03-06 16:00:00', '08:00:00', '16:00:00']],
+    ['an all-day entry', {}, '2024-03-04 00:00:00', '2024-03-05 00:00:00', ['2024-03-04 00:00:00', '2024-03-05 00:00:00', '00:00:00', '00:00:00']],
+    ['a three-day all-day entry over the month end', {}, '2024-02-28 00:00:00', '2024-03-02 00:00:00', ['2024-02-28 00:00:00', '2024-03-02 00:00:00', '00:00:00', '00:00:00']],
+    ['a 24-hour duty over the year end', {}, '2024-12-31 08:00:00', '2025-01-01 08:00:00', ['2024-12-31 08:00:00', '2025-01-01 08:00:00', '08:00:00', '08:00:00']],
+    ['a described night with the feed on the next day', { timeFrom: '22:00:00', timeTo: '06:00:00' }, '2024-03-04 22:00:00', '2024-03-05 06:00:00', ['2024-03-04 22:00:00', '2024-03-05 06:00:00', '22:00:00', '06:00:00']],
+    ['a described all-day entry', { timeFrom: '07:30:00', timeTo: '15:30:00' }, '2024-03-04 00:00:00', '2024-03-05 00:00:00', ['2024-03-04 07:30:00', '2024-03-04 15:30:00', '07:30:00', '15:30:00']],
+    ['a described three-day course', { timeFrom: '09:00:00', timeTo: '15:00:00' }, '2024-03-04 00:00:00', '2024-03-07 00:00:00', ['2024-03-04 09:00:00', '2024-03-06 15:00:00', '09:00:00', '15:00:00']],
+    ['a described 24-hour duty', { timeFrom: '08:00:00', timeTo: '08:00:00' }, '2024-03-04 08:00:00', '2024-03-05 08:00:00', ['2024-03-04 08:00:00', '2024-03-05 08:00:00', '08:00:00', '08:00:00']],
+    ['an end dated before the start', {}, '2024-03-04 08:00:00', '2024-03-02 16:00:00', ['2024-03-04 08:00:00', '2024-03-04 16:00:00', '08:00:00', '16:00:00']],
     ['description times', { timeFrom: '07:30:00', timeTo: '15:30:00' }, '2024-03-04 00:00:00', '2024-03-04 00:00:00', ['2024-03-04 07:30:00', '2024-03-04 15:30:00', '07:30:00', '15:30:00']],
     ['a night over the year end', { timeFrom: '23:00:00', timeTo: '07:00:00' }, '2024-12-31 23:00:00', '2024-12-31 23:00:00', ['2024-12-31 23:00:00', '2025-01-01 07:00:00', '23:00:00', '07:00:00']],
     ['seconds play no part', {}, '2024-03-04 08:00:30', '2024-03-04 08:00:10', ['2024-03-04 08:00:30', '2024-03-04 08:00:10', '08:00:30', '08:00:10']],
@@ -233,12 +245,13 @@ describe('parseCalendar', () => {
     expect(shifts.map((shift) => [shift.uid, shift.summary])).toEqual([['real', 'still inside']]);
   });
 
-  it('drops entries without uid, start or end, or with an unreadable one', () => {
+  it('drops entries without uid or start, or with an unreadable start or end', () => {
     const shifts = parseCalendar(
       feed(
         ['DTSTART:20240301T070000', 'DTEND:20240301T150000'],
         ['UID:', 'DTSTART:20240301T070000', 'DTEND:20240301T150000'],
-        ['UID:no-end', 'DTSTART:20240301T070000'],
+        ['UID:bad-end', 'DTSTART:20240301T070000', 'DTEND:tomorrow', 'DURATION:PT8H'],
+        ['UID:replaced-end', 'DTSTART:20240301T070000', 'DTEND:20240301T150000', 'DTEND:junk'],
         ['UID:bad-start', 'DTSTART:2024-03-01', 'DTEND:20240301T150000'],
         ['UID:replaced', 'DTSTART:20240301T070000', 'DTSTART:junk', 'DTEND:20240301T150000'],
         ['UID:kept', 'DTSTART:junk', 'DTSTART:20240301T070000', 'DTEND:20240301T150000', 'LAST-MODIFIED:yesterday'],
@@ -246,6 +259,27 @@ describe('parseCalendar', () => {
     );
     expect(shifts.map((shift) => shift.uid)).toEqual(['kept']);
     expect('lastModified' in shifts[0]).toBe(false);
+  });
+
+  it.each([
+    ['a timed entry with DURATION', ['DTSTART:20240304T070000', 'DURATION:PT8H'], ['2024-03-04 07:00:00', '2024-03-04 15:00:00', '07:00:00', '15:00:00']],
+    ['a 24-hour DURATION', ['DTSTART:20240304T080000', 'DURATION:PT24H'], ['2024-03-04 08:00:00', '2024-03-05 08:00:00', '08:00:00', '08:00:00']],
+    ['days, hours, minutes and seconds', ['DTSTART:20240304T220000', 'DURATION:P1DT2H30M15S'], ['2024-03-04 22:00:00', '2024-03-06 00:30:15', '22:00:00', '00:30:15']],
+    ['an all-day entry of one day', ['DTSTART;VALUE=DATE:20240304', 'DURATION:P1D'], ['2024-03-04 00:00:00', '2024-03-05 00:00:00', '00:00:00', '00:00:00']],
+    ['a week', ['DTSTART:20240226', 'DURATION:P1W'], ['2024-02-26 00:00:00', '2024-03-04 00:00:00', '00:00:00', '00:00:00']],
+    ['a lower-case DURATION with a plus sign', ['dtstart:20240304T070000', 'duration:+pt30m'], ['2024-03-04 07:00:00', '2024-03-04 07:30:00', '07:00:00', '07:30:00']],
+    ['a negative DURATION, counted as none', ['DTSTART:20240304T070000', 'DURATION:-PT1H'], ['2024-03-04 07:00:00', '2024-03-04 07:00:00', '07:00:00', '07:00:00']],
+    ['neither, on a date', ['DTSTART;VALUE=DATE:20240304'], ['2024-03-04 00:00:00', '2024-03-05 00:00:00', '00:00:00', '00:00:00']],
+    ['neither, at a time', ['DTSTART:20240304T070000'], ['2024-03-04 07:00:00', '2024-03-04 07:00:00', '07:00:00', '07:00:00']],
+    ['DTEND before DURATION', ['DTSTART:20240304T070000', 'DTEND:20240304T090000', 'DURATION:PT8H'], ['2024-03-04 07:00:00', '2024-03-04 09:00:00', '07:00:00', '09:00:00']],
+    ['DURATION and times in the description', ['DTSTART:20240304', 'DURATION:P1D', 'DESCRIPTION:Dag 07:30 - 15:30'], ['2024-03-04 07:30:00', '2024-03-04 15:30:00', '07:30:00', '15:30:00']],
+  ])('ends %s', (_case, lines, expected) => {
+    const shifts = parseCalendar(feed(['UID:a', ...lines]));
+    expect(shifts.map(times)).toEqual([expected]);
+  });
+
+  it.each(['P', 'PT', 'P1DT', 'PT8', '8 timer', 'P1.5D', ''])('drops an entry whose DURATION %j cannot be read', (value) => {
+    expect(parseCalendar(feed(['UID:a', 'DTSTART:20240304T070000', `DURATION:${value}`]))).toEqual([]);
   });
 
   it('keeps repeated uids, finishes a repeated END again and drops an unfinished entry', () => {
