@@ -2,6 +2,7 @@
 
 import { showMessage, showSaveDialog, writeTextFile } from './bridge';
 import { exportDrafts } from './exportDrafts';
+import { failureText } from './failures';
 import { writeCalendar } from './icsWriter';
 import { DEFAULT_CATEGORY, updateState } from './store';
 import { trimWhiteSpace } from './values';
@@ -11,15 +12,20 @@ function utcDate(moment: Date): string {
   return moment.toISOString().slice(0, 10);
 }
 
-/** "Gem ICS-fil". Failures of the dialog or the write propagate to the caller; a cancel ends quietly. */
+/** "Gem ICS-fil". A cancel ends quietly; a failed dialog or write is shown, never as saved. */
 export async function exportCalendar(now: () => Date = () => new Date()): Promise<void> {
-  const path = await showSaveDialog({
-    defaultPath: `lindvor-${utcDate(now())}.ics`,
-    filters: [{ name: 'ICS', extensions: ['ics'] }],
-  });
-  if (!path) return;
-  // Built only now, so changes made while the dialog was open are in the file.
-  await writeTextFile(path, writeCalendar(now()));
+  try {
+    const path = await showSaveDialog({
+      defaultPath: `lindvor-${utcDate(now())}.ics`,
+      filters: [{ name: 'ICS', extensions: ['ics'] }],
+    });
+    if (!path) return;
+    // Built only now, so changes made while the dialog was open are in the file.
+    await writeTextFile(path, writeCalendar(now()));
+  } catch (failure) {
+    showMessage(`Kunne ikke gemme ICS-filen: ${failureText(failure)}`);
+    return;
+  }
   showMessage('ICS-filen er gemt.');
 }
 

@@ -3,7 +3,7 @@
 import { showMessage, showOpenDialog, readTextFile } from './bridge';
 import { failureText } from './failures';
 import { firstPresent, readLineMinutes, readSplitLines } from './functionRecords';
-import { getState, updateState } from './store';
+import { getState, updateStateOrThrow } from './store';
 import type { RosterFunction } from './types';
 import { randomUuid } from './uuid';
 import {
@@ -155,7 +155,7 @@ export async function importFunctionList(): Promise<void> {
       return;
     }
     const { functions, added, updated, unchanged } = mergeFunctions(imported, getState().functions);
-    updateState({ functions, activeTab: 'functions' });
+    updateStateOrThrow({ functions, activeTab: 'functions' });
     showMessage(`${added} funktioner tilføjet, ${updated} opdateret, ${unchanged} uændrede.`);
   } catch (error) {
     showMessage(FAILURE_PREFIX + failureText(error));

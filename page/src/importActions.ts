@@ -1,16 +1,23 @@
 // The two ways a feed reaches the page: downloaded by the host, or read from a chosen file.
 
 import { invokeHost, readTextFile, showMessage, showOpenDialog } from './bridge';
-import { applyImport, parseCalendar } from './calendarImport';
+import { applyImport, holdsCalendar, parseCalendar } from './calendarImport';
 import { failureText } from './failures';
-import { getState, updateState } from './store';
+import { getState, updateState, updateStateOrThrow } from './store';
+import type { RosterEvent, RosterState } from './types';
 import { toText, trimWhiteSpace } from './values';
 
 /** Replaces every imported shift with the feed's, shows the calendar and the count. */
-function importCalendarText(text: string): void {
-  const { events, message } = applyImport(parseCalendar(text));
-  updateState({ events, activeTab: 'calendar' });
+function showImported(shifts: RosterEvent[], update: (patch: Partial<RosterState>) => void): void {
+  const { events, message } = applyImport(shifts);
+  update({ events, activeTab: 'calendar' });
   showMessage(message);
+}
+
+/** The text's shifts; a text that is no calendar fails with `noCalendar` and leaves the shifts alone. */
+function readCalendar(text: string, noCalendar: string): RosterEvent[] {
+  if (!holdsCalendar(text)) throw new Error(noCalendar);
+  return parseCalendar(text);
 }
 
 export async function importFromUrl(): Promise<void> {
@@ -21,18 +28,27 @@ export async function importFromUrl(): Promise<void> {
     return;
   }
   try {
-    importCalendarText(toText(await invokeHost('fetch_ics', { url })));
+    const text = toText(await invokeHost('fetch_ics', { url }));
+    showImported(readCalendar(text, 'Svaret indeholder ingen kalender (BEGIN:VCALENDAR mangler).'), updateStateOrThrow);
   } catch (failure) {
     showMessage(`Kunne ikke hente kalender: ${failureText(failure)}`);
   }
 }
 
-/** A cancelled dialog does nothing; other failures are left to the console. */
+/** A cancelled dialog does nothing; a failure of the dialog, the read or the text is shown. */
 export async function importFromFile(): Promise<void> {
-  const path = await showOpenDialog({
-    multiple: false,
-    filters: [{ name: 'ICS', extensions: ['ics', 'txt'] }],
-  });
-  if (typeof path !== 'string') return;
-  importCalendarText(await readTextFile(path));
+  let shifts: RosterEvent[];
+  try {
+    const path = await showOpenDialog({
+      multiple: false,
+      filters: [{ name: 'ICS', extensions: ['ics', 'txt'] }],
+    });
+    if (typeof path !== 'string') return;
+    shifts = readCalendar(await readTextFile(path), 'Filen indeholder ingen kalender (BEGIN:VCALENDAR mangler).');
+  } catch (failure) {
+    showMessage(`Kunne ikke indlæse filen: ${failureText(failure)}`);
+    return;
+  }
+  // A refused store is told by the store itself: the shifts are imported, only not kept.
+  showImported(shifts, updateState);
 }

@@ -1,6 +1,8 @@
 // The page's one state record: load at start, store whole, and the single road
 // by which it changes (merge, store, re-render).
 
+import { showMessage } from './bridge';
+import { failureText } from './failures';
 import { defaultFunctions, normalizeFunction } from './functionRecords';
 import type { RosterState } from './types';
 import { asPlainObject, isBlank, storedOr, type JsonObject } from './values';
@@ -66,12 +68,24 @@ export function loadState(storage: StateStorage): RosterState {
 
 let storage: StateStorage;
 let render: () => void = () => {};
+let tellUser: (message: string) => void = showMessage;
 let state: RosterState;
+/** Set while local storage refuses writes and the user has been told so. */
+let refusalShown = false;
 
-/** Loads the state; `renderPage` is what every change calls after storing. */
-export function initStore(pageStorage: StateStorage, renderPage: () => void): RosterState {
+/**
+ * Loads the state; `renderPage` is what every change calls after storing, and
+ * `tellUserOnce` tells the user when local storage starts refusing writes.
+ */
+export function initStore(
+  pageStorage: StateStorage,
+  renderPage: () => void,
+  tellUserOnce: (message: string) => void = showMessage,
+): RosterState {
   storage = pageStorage;
   render = renderPage;
+  tellUser = tellUserOnce;
+  refusalShown = false;
   state = loadState(storage);
   return state;
 }
@@ -82,17 +96,48 @@ export function getState(): RosterState {
 
 export function saveState(): void {
   storage.setItem(STATE_KEY, JSON.stringify(state));
+  refusalShown = false;
 }
 
-/** Merges `patch`, stores the whole state and re-renders; a failed store throws before the render. */
+/** Stores the state; a refused write comes back as its failure rather than thrown. */
+function tryToStore(): { failure: unknown } | undefined {
+  try {
+    saveState();
+    return undefined;
+  } catch (failure) {
+    return { failure };
+  }
+}
+
+function tellRefusalOnce(failure: unknown): void {
+  if (refusalShown) return;
+  refusalShown = true;
+  tellUser(`Kunne ikke gemme i appens lokale lager: ${failureText(failure)} Ændringer går tabt, når appen lukkes.`);
+}
+
+/**
+ * Merges `patch`, stores the whole state and re-renders. A refused store still
+ * renders, since the screen must show the state in memory, and the user is told
+ * once until a store succeeds again.
+ */
 export function updateState(patch: Partial<RosterState>): void {
   state = { ...state, ...patch };
-  saveState();
+  const refused = tryToStore();
   render();
+  if (refused) tellRefusalOnce(refused.failure);
+}
+
+/** As `updateState`, but a refused store is thrown after the render, for actions that report it in their own words. */
+export function updateStateOrThrow(patch: Partial<RosterState>): void {
+  state = { ...state, ...patch };
+  const refused = tryToStore();
+  render();
+  if (refused) throw refused.failure;
 }
 
 /** The feed address field stores every keystroke without a re-render, so it keeps its focus. */
 export function storeUrlWithoutRender(url: string): void {
   state.url = url;
-  saveState();
+  const refused = tryToStore();
+  if (refused) tellRefusalOnce(refused.failure);
 }

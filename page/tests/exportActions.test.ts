@@ -93,15 +93,16 @@ describe('exportCalendar', () => {
   });
 
   it.each([
-    ['the dialog', 'plugin:dialog|save'],
-    ['the write', 'plugin:fs|write_text_file'],
-  ])('passes a failure of %s on without reporting success', async (_step, failing) => {
+    ['the dialog', 'plugin:dialog|save', new Error('dialog failed'), 'dialog failed'],
+    ['the write', 'plugin:fs|write_text_file', 'forbidden path: /x', 'forbidden path: /x'],
+    ['the write', 'plugin:fs|write_text_file', 'Permission denied (os error 13)', 'Permission denied (os error 13)'],
+  ])('shows a failure of %s and never reports success', async (_step, failing, failure, text) => {
     const invoke = fakeBridge((command) => {
-      if (command === failing) throw new Error('forbidden path: /x');
+      if (command === failing) throw failure;
       return command === 'plugin:dialog|save' ? '/x' : null;
     });
-    await expect(exportCalendar(clock)).rejects.toThrow('forbidden path: /x');
-    expect(alert).not.toHaveBeenCalled();
+    await exportCalendar(clock);
+    expect(alert).toHaveBeenCalledExactlyOnceWith(`Kunne ikke gemme ICS-filen: ${text}`);
     expect(invoke.mock.calls.map(([command]) => command)).toEqual(
       failing === 'plugin:dialog|save' ? [failing] : ['plugin:dialog|save', failing],
     );

@@ -194,16 +194,14 @@ describe('export settings view', () => {
     expect(alert).toHaveBeenCalledWith('ICS-filen er gemt.');
   });
 
-  it('logs a failed save and leaves the view as it was', async () => {
-    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+  it('shows a failed save and leaves the view as it was', async () => {
     fakeBridge(() => {
       throw new Error('dialog failed');
     });
     const { root } = startPage(exportState);
     field(root, 'saveExport').click();
     await settle();
-    expect(log).toHaveBeenCalledWith(expect.objectContaining({ message: 'dialog failed' }));
-    expect(alert).not.toHaveBeenCalled();
+    expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke gemme ICS-filen: dialog failed');
     expect(field(root, 'saveExport')).not.toBeNull();
   });
 });

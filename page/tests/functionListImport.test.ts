@@ -384,17 +384,17 @@ describe('importFunctionList', () => {
     expect(alert).toHaveBeenCalledWith('Kunne ikke importere Tarvesk Tallora JSON: forbidden path: /etc/passwd');
   });
 
-  it('reports a failed store and keeps the merged list in memory without rendering it', async () => {
+  it('reports a failed store in its own words once, and shows the merged list kept in memory', async () => {
     const page = startPage({ activeTab: 'import', functions: [] });
     hostWithFile(FIXTURE_TEXT);
     vi.spyOn(page.storage, 'setItem').mockImplementation(() => {
       throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
     });
     await importFunctionList();
-    expect(alert).toHaveBeenCalledWith('Kunne ikke importere Tarvesk Tallora JSON: The quota has been exceeded.');
+    expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke importere Tarvesk Tallora JSON: The quota has been exceeded.');
     expect(getState().functions).toHaveLength(4);
     expect(getState().activeTab).toBe('functions');
-    expect(page.root.querySelector('.function-grid')).toBeNull();
+    expect(page.root.querySelector('.function-grid')).not.toBeNull();
   });
 
   it('is started by the functions view button', async () => {

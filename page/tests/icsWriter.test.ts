@@ -9,7 +9,7 @@ import { afterAll, describe, expect, it } from 'vitest';
 import { escapeText, toUtcStamp, writeCalendar, writeEvent } from '../src/icsWriter';
 import { updateState } from '../src/store';
 import type { ExportPost, RosterState } from '../src/types';
-import { loadStoredState, makeShift } from './support';
+import { loadStoredState, makeFunction, makeShift, makeSplitLine } from './support';
 
 afterAll(() => {
   process.env.TZ = savedZone;
@@ -251,5 +251,26 @@ describe('writeCalendar', () => {
     expect(writeCalendar(EXPORTED_AT)).toContain('UID:shift-1');
     updateState({ dateFrom: '2024-04-01' });
     expect(writeCalendar(EXPORTED_AT)).not.toContain('BEGIN:VEVENT');
+  });
+
+  it('gives repeated UIDs a suffix in file order, the first keeping its own', () => {
+    const shift = (uid: string, day: string) =>
+      makeShift({ uid, dtstart: `2024-03-${day} 07:00:00`, dtend: `2024-03-${day} 15:00:00` });
+    loadStoredState({
+      functions: [],
+      events: [shift('serie', '01'), shift('serie', '02'), shift('serie-2', '03'), shift('serie', '04'), shift('anden', '05')],
+    });
+    const uids = () => linesOf(writeCalendar(EXPORTED_AT)).filter((line) => line.startsWith('UID:'));
+    expect(uids()).toEqual(['UID:serie', 'UID:serie-2', 'UID:serie-2-2', 'UID:serie-3', 'UID:anden']);
+    expect(uids()).toEqual(uids());
+  });
+
+  it('gives the split posts of two shifts with one UID their own UIDs', () => {
+    loadStoredState({
+      functions: [makeFunction({ id: 'f', splitLines: [makeSplitLine(), makeSplitLine({ time_from: '12:00', time_to: '16:00' })] })],
+      events: [makeShift({ uid: 'u', functionId: 'f' }), makeShift({ uid: 'u', functionId: 'f' })],
+    });
+    const uids = linesOf(writeCalendar(EXPORTED_AT)).filter((line) => line.startsWith('UID:'));
+    expect(uids).toEqual(['UID:u-split-1', 'UID:u-split-1-2', 'UID:u-split-2', 'UID:u-split-2-2']);
   });
 });

@@ -17,6 +17,23 @@ const FEED = [
 ].join('\r\n');
 const COUNT_MESSAGE = '2 poster indlæst. Tidligere importerede poster er fjernet og importen er lavet forfra.';
 
+const bytesOf = (text: string) => new TextEncoder().encode(text);
+const utf16le = (text: string) => new Uint8Array(new Uint16Array([...text].map((char) => char.charCodeAt(0))).buffer);
+
+/** Texts that hold no calendar, as the bytes that arrive. */
+const NOT_CALENDARS: Array<[string, Uint8Array]> = [
+  ['an HTML login page', bytesOf('<!doctype html><html><head><title>Log ind</title></head><body><form></form></body></html>')],
+  ['empty', bytesOf('')],
+  ['a UTF-16 calendar', utf16le(`\uFEFF${FEED}`)],
+  ['a page that only mentions the calendar line', bytesOf('<p>Feedet skal starte med BEGIN:VCALENDAR</p>')],
+];
+
+/** Calendars without entries: they import as zero shifts. */
+const EMPTY_CALENDARS: Array<[string, string]> = [
+  ['a calendar without entries', 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n'],
+  ['a lower-case begin line with a byte-order mark and blanks', '\uFEFF  begin:vcalendar \t\nEND:VCALENDAR'],
+];
+
 const functions = [
   makeFunction({ id: 'dag', name: 'Dagvagt', keywords: 'dagvagt' }),
   makeFunction({ id: 'nat', name: 'Nattevagt', keywords: 'nattevagt' }),
@@ -87,9 +104,33 @@ describe('importFromUrl', () => {
     expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke hente kalender: The quota has been exceeded.');
   });
 
-  it('imports a page without entries as zero shifts, removing the earlier ones', async () => {
+  it('shows the calendar before a refused store is reported, in its own words only', async () => {
+    const { storage, root } = startPage({ url: 'https://vagt.example/feed.ics', events: earlier() });
+    fakeBridge(() => FEED);
+    vi.spyOn(storage, 'setItem').mockImplementation(() => {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    });
+    const alert = spyMessages();
+    await importFromUrl();
+    expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke hente kalender: The quota has been exceeded.');
+    expect(root.querySelector('main h2')?.textContent).toBe('Kalender / eksportpreview');
+  });
+
+  it.each(NOT_CALENDARS)('keeps the shifts when the answer is %s', async (_case, bytes) => {
     const { storage } = startPage({ url: 'https://vagt.example/', events: earlier() });
-    fakeBridge(() => '<!doctype html><title>Log ind</title>');
+    const before = storage.getItem('tarvesk-lindvor-state-v4');
+    // The host decodes the body as UTF-8, replacing what is not.
+    fakeBridge(() => new TextDecoder('utf-8').decode(bytes));
+    const alert = spyMessages();
+    await importFromUrl();
+    expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke hente kalender: Svaret indeholder ingen kalender (BEGIN:VCALENDAR mangler).');
+    expect(storage.getItem('tarvesk-lindvor-state-v4')).toBe(before);
+    expect(getState().events).toEqual(earlier());
+  });
+
+  it.each(EMPTY_CALENDARS)('imports %s as zero shifts, removing the earlier ones', async (_case, text) => {
+    const { storage } = startPage({ url: 'https://vagt.example/', events: earlier() });
+    fakeBridge(() => text);
     const alert = spyMessages();
     await importFromUrl();
     expect(alert).toHaveBeenCalledExactlyOnceWith(
@@ -127,16 +168,46 @@ describe('importFromFile', () => {
     expect(setItem).not.toHaveBeenCalled();
   });
 
-  it('leaves a refused read to the caller, with no message and the state untouched', async () => {
+  it.each([
+    ['the dialog fails', 'plugin:dialog|open', 'dialog failed'],
+    ['the read is refused', 'plugin:fs|read_text_file', 'forbidden path: /gone.ics'],
+    ['the file has gone', 'plugin:fs|read_text_file', 'No such file or directory (os error 2)'],
+  ])('shows it and leaves the state untouched when %s', async (_case, failing, text) => {
     const { storage } = startPage({ events: earlier() });
     fakeBridge((command) => {
-      if (command === 'plugin:dialog|open') return '/gone.ics';
-      throw 'forbidden path: /gone.ics';
+      if (command === failing) throw text;
+      return '/gone.ics';
     });
     const setItem = vi.spyOn(storage, 'setItem');
     const alert = spyMessages();
-    await expect(importFromFile()).rejects.toBe('forbidden path: /gone.ics');
-    expect(alert).not.toHaveBeenCalled();
+    await importFromFile();
+    expect(alert).toHaveBeenCalledExactlyOnceWith(`Kunne ikke indlæse filen: ${text}`);
     expect(setItem).not.toHaveBeenCalled();
+  });
+
+  it.each(NOT_CALENDARS)('keeps the shifts when the file is %s', async (_case, bytes) => {
+    const { storage } = startPage({ events: earlier() });
+    fakeBridge((command) => (command === 'plugin:dialog|open' ? '/home/vagt/feed.ics' : [...bytes]));
+    const setItem = vi.spyOn(storage, 'setItem');
+    const alert = spyMessages();
+    await importFromFile();
+    expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke indlæse filen: Filen indeholder ingen kalender (BEGIN:VCALENDAR mangler).');
+    expect(setItem).not.toHaveBeenCalled();
+    expect(getState().events).toEqual(earlier());
+  });
+
+  it('imports and shows the shifts when local storage is full, and says they are not kept', async () => {
+    const { storage, root } = startPage({ events: earlier(), functions });
+    fakeBridge((command) => (command === 'plugin:dialog|open' ? '/home/vagt/feed.ics' : [...new TextEncoder().encode(FEED)]));
+    vi.spyOn(storage, 'setItem').mockImplementation(() => {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    });
+    const alert = spyMessages();
+    await importFromFile();
+    expect(alert.mock.calls).toEqual([
+      ['Kunne ikke gemme i appens lokale lager: The quota has been exceeded. Ændringer går tabt, når appen lukkes.'],
+      [COUNT_MESSAGE],
+    ]);
+    expect(root.querySelectorAll('main tbody tr')).toHaveLength(2);
   });
 });

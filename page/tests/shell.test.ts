@@ -47,4 +47,19 @@ describe('renderApp', () => {
     expect(storage.stored().activeTab).toBe('functions');
     expect(root.querySelector('button.tab.active')?.textContent).toBe('Funktioner');
   });
+
+  it('keeps following tab clicks when local storage is full, and says so once', () => {
+    const { root, storage } = startPage();
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+    vi.spyOn(storage, 'setItem').mockImplementation(() => {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    });
+    (root.querySelector('[data-tab="functions"]') as HTMLElement).click();
+    expect(root.querySelector('main h2')?.textContent).toBe('Funktioner');
+    (root.querySelector('[data-tab="calendar"]') as HTMLElement).click();
+    expect(root.querySelector('button.tab.active')?.textContent).toBe('Kalender');
+    expect(alert).toHaveBeenCalledExactlyOnceWith(
+      'Kunne ikke gemme i appens lokale lager: The quota has been exceeded. Ændringer går tabt, når appen lukkes.',
+    );
+  });
 });

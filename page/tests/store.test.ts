@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { getState, initStore, loadState, STATE_KEY, updateState } from '../src/store';
+import { getState, initStore, loadState, STATE_KEY, storeUrlWithoutRender, updateState, updateStateOrThrow } from '../src/store';
 import { MemoryStorage, UUID_V4 } from './support';
 
 function storageWith(items: Record<string, string>): MemoryStorage {
@@ -132,12 +132,55 @@ describe('updateState', () => {
     expect(older.stored()).toMatchObject({ url: 'old', activeTab: 'calendar' });
   });
 
-  it('keeps the merged state in memory and throws without rendering when the store fails', () => {
-    vi.spyOn(storage, 'setItem').mockImplementation(() => {
-      throw new Error('QuotaExceededError');
+  describe('when local storage refuses the write', () => {
+    const quota = () => new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    const WARNING = 'Kunne ikke gemme i appens lokale lager: The quota has been exceeded. Ændringer går tabt, når appen lukkes.';
+    const tellUser = vi.fn();
+
+    beforeEach(() => {
+      tellUser.mockClear();
+      initStore(storage, render, tellUser);
     });
-    expect(() => updateState({ url: 'ny' })).toThrow('QuotaExceededError');
-    expect(getState().url).toBe('ny');
-    expect(render).not.toHaveBeenCalled();
+
+    it('renders the merged state anyway and tells the user once until a store succeeds again', () => {
+      const setItem = vi.spyOn(storage, 'setItem').mockImplementation(() => {
+        throw quota();
+      });
+      updateState({ activeTab: 'calendar' });
+      updateState({ activeTab: 'functions' });
+      storeUrlWithoutRender('https://vagt.example/');
+      expect(getState()).toMatchObject({ activeTab: 'functions', url: 'https://vagt.example/' });
+      expect(render).toHaveBeenCalledTimes(2);
+      expect(tellUser).toHaveBeenCalledExactlyOnceWith(WARNING);
+
+      setItem.mockRestore();
+      updateState({ activeTab: 'export' });
+      expect(storage.stored()).toMatchObject({ activeTab: 'export', url: 'https://vagt.example/' });
+      vi.spyOn(storage, 'setItem').mockImplementation(() => {
+        throw quota();
+      });
+      updateState({ activeTab: 'import' });
+      expect(tellUser).toHaveBeenCalledTimes(2);
+    });
+
+    it('tells the user about a refused keystroke store without rendering', () => {
+      vi.spyOn(storage, 'setItem').mockImplementation(() => {
+        throw quota();
+      });
+      storeUrlWithoutRender('h');
+      expect(getState().url).toBe('h');
+      expect(render).not.toHaveBeenCalled();
+      expect(tellUser).toHaveBeenCalledExactlyOnceWith(WARNING);
+    });
+
+    it('throws to the caller after rendering, without telling the user itself, for actions that report it', () => {
+      vi.spyOn(storage, 'setItem').mockImplementation(() => {
+        throw quota();
+      });
+      expect(() => updateStateOrThrow({ url: 'ny' })).toThrow('The quota has been exceeded.');
+      expect(getState().url).toBe('ny');
+      expect(render).toHaveBeenCalledTimes(1);
+      expect(tellUser).not.toHaveBeenCalled();
+    });
   });
 });

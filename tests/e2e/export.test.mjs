@@ -2,7 +2,7 @@
 // the written calendar file, and the file scope around the chosen path.
 
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -110,6 +110,25 @@ describe('export to a calendar file', () => {
       // Admissions end with the process.
       app = await app.restart();
       assert.deepEqual(await app.invoke('plugin:fs|read_text_file', { path: target }), { error: `forbidden path: ${target}` });
+    } finally {
+      await app?.quit();
+      await cleanUp();
+    }
+  });
+
+  it('shows a write the folder refuses, and never that the file is saved', { timeout: TIMEOUT }, async () => {
+    const { profile, cleanUp } = await readableProfile();
+    // Not even root may create a file in /proc, so the refusal holds however the tests run.
+    const target = '/proc/lindvor-eksport.ics';
+    let app;
+    try {
+      app = await AppSession.start(profile);
+      await app.click('[data-tab="export"]');
+      await chooseFile(app, '#saveExport', target);
+      const message = await waitForMessageBox(profile);
+      await closeMessageBoxes(profile);
+      assert.match(message, /^Kunne ikke gemme ICS-filen: \S/);
+      assert.ok(!existsSync(target));
     } finally {
       await app?.quit();
       await cleanUp();

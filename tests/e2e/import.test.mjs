@@ -21,12 +21,17 @@ const COURSE = 'Kursus i brandsikkerhed';
 
 describe('import from a feed URL', () => {
   let feed;
+  let loginPage;
   before(async () => {
     feed = await serveCalendar(MARCH);
+    loginPage = await serveCalendar('<!doctype html><html><body><form>Log ind</form></body></html>', 'text/html');
   });
-  after(() => feed?.close());
+  after(async () => {
+    await feed?.close();
+    await loginPage?.close();
+  });
 
-  it('shows the preview and the count, and keeps a corrected function across a restart', { timeout: TIMEOUT }, async () => {
+  it('shows the preview and the count, keeps a corrected function across a restart and past a login page', { timeout: TIMEOUT }, async () => {
     const { profile, cleanUp } = await readableProfile();
     let app;
     try {
@@ -63,6 +68,17 @@ describe('import from a feed URL', () => {
       assert.equal(await app.execute('return document.querySelector(arguments[0]).value', [select]), nightId);
       await app.click('[data-tab="import"]');
       assert.equal(await app.execute('return document.querySelector("#url").value'), ` ${feed.url} `);
+
+      // An expired feed link answers 200 with a login page: the shifts and the correction stay.
+      await app.execute('document.querySelector("#url").value = ""');
+      assert.equal(
+        await importFeedUrl(app, profile, loginPage.url),
+        'Kunne ikke hente kalender: Svaret indeholder ingen kalender (BEGIN:VCALENDAR mangler).',
+      );
+      assert.equal(await activeTab(app), 'import');
+      const stored = await storedState(app);
+      assert.equal(stored.events.length, 16);
+      assert.equal(stored.events.find((shift) => shift.uid === COURSE_UID).functionId, nightId);
     } finally {
       await app?.quit();
       await cleanUp();

@@ -71,7 +71,6 @@ export function bindExportView(root: HTMLElement): void {
     saveExportSettings(fieldValue(root, 'exportCategoryDraft'), fieldValue(root, 'exportFreeTextDraft'));
   });
   onId(root, 'saveExport', 'click', () => {
-    // The action reports failures nowhere but the console.
     exportCalendar().catch((error: unknown) => console.error(error));
   });
 }

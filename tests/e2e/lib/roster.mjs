@@ -19,11 +19,11 @@ export async function readableProfile() {
 }
 
 /** A server on 127.0.0.1 answering every GET with `body`; `requests` records what came. */
-export async function serveCalendar(body) {
+export async function serveCalendar(body, contentType = 'text/calendar; charset=utf-8') {
   const requests = [];
   const server = createServer((req, res) => {
     requests.push({ url: req.url, userAgent: req.headers['user-agent'], accept: req.headers.accept });
-    res.writeHead(200, { 'Content-Type': 'text/calendar; charset=utf-8' });
+    res.writeHead(200, { 'Content-Type': contentType });
     res.end(body);
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
