@@ -4,7 +4,7 @@
 import { localInstant, zeroPad } from './dates';
 import { buildExportPosts, exportCategoryOf, exportDescription, firstNonEmpty } from './exportPosts';
 import type { ExportPost } from './types';
-import { isMissing, numericValue, textForm } from './values';
+import { isMissing, numericValue, textForm, toText } from './values';
 
 const CRLF = '\r\n';
 
@@ -114,10 +114,34 @@ export function writeEvent(post: ExportPost, exportedAt: Date): string {
 
 const CALENDAR_HEAD = ['BEGIN:VCALENDAR', 'VERSION:2.0', 'PRODID:-//Tarvesk Lindvor//DA', 'CALSCALE:GREGORIAN', 'METHOD:PUBLISH'];
 
+/**
+ * Gives every entry of one file its own UID: calendar programs keep only one
+ * entry per UID, and a feed may repeat one (changed occurrences of a series, a
+ * repeated END). The first keeps its UID and later ones get "-2", "-3" and so on,
+ * in file order, so the same data always gets the same UIDs.
+ */
+class UidClaims {
+  private readonly claimed = new Set<string>();
+  private readonly lastSuffix = new Map<string, number>();
+
+  claim(uid: string): string {
+    let unique = uid;
+    let suffix = this.lastSuffix.get(uid) ?? 1;
+    while (this.claimed.has(unique)) {
+      suffix += 1;
+      unique = `${uid}-${suffix}`;
+    }
+    this.lastSuffix.set(uid, suffix);
+    this.claimed.add(unique);
+    return unique;
+  }
+}
+
 /** The whole calendar for the export posts of the current state. */
 export function writeCalendar(exportedAt: Date): string {
+  const uids = new UidClaims();
   const events = buildExportPosts()
-    .map((post) => writeEvent(post, exportedAt))
+    .map((post) => writeEvent({ ...post, exportUid: uids.claim(toText(post.exportUid)) }, exportedAt))
     .join('');
   return CALENDAR_HEAD.map((line) => line + CRLF).join('') + events + 'END:VCALENDAR' + CRLF;
 }
