@@ -161,6 +161,20 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"huge", "old", std::string(32 * 1024 * 1024, 'h')}),
     [](const auto& row) { return row.param.name; });
 
+TEST_F(fs_commands, write_saves_names_as_long_as_the_folder_accepts) {
+  for (const std::size_t length : {250u, 255u}) {
+    const std::string name = std::string(length - 4, 'v') + ".ics";
+    const fs::path path = dir / name;
+    scope.admit_file(path);
+    for (const std::string bytes : {"created", "replaced"}) {
+      EXPECT_EQ(json_of(write(encode_uri_component(path.string()), to_bytes(bytes))), nullptr) << length;
+      EXPECT_EQ(contents(path), bytes);
+    }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{name});
+    fs::remove(path);
+  }
+}
+
 TEST_F(fs_commands, write_takes_the_fallback_list_of_byte_values) {
   const fs::path path = chosen("out.ics", "old");
   EXPECT_EQ(json_of(write(path.string(), json::array({104, 0, 255}))), nullptr);
