@@ -40,15 +40,19 @@ class FsScope {
   // Throws std::invalid_argument when one of its patterns does not parse.
   explicit FsScope(const AccessAuthority& access);
 
-  // Any thread.
+  // Admits the path as given and the file it reaches now, symbolic links resolved:
+  // what the user chose is that file. Any thread.
   void admit_file(const std::filesystem::path& path);
   void admit_folder(const std::filesystem::path& path, bool recursive);
 
-  // Refused when a deny pattern matches; admitted when an allow pattern matches. Any thread.
+  // Both the path and the file it reaches now must be admitted, so a symbolic link
+  // cannot lead out of what the user chose. Refused when a deny pattern matches
+  // either, or when the real path cannot be told. Any thread.
   [[nodiscard]] bool is_allowed(const std::filesystem::path& path) const;
 
  private:
   void admit(std::vector<PathPattern> patterns);
+  [[nodiscard]] bool admits(const PathPattern::Components& parts) const;
 
   std::vector<PathPattern> m_deny;
   mutable std::mutex m_mutex;  // guards m_allow, which only grows

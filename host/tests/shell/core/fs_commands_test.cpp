@@ -97,6 +97,22 @@ TEST_F(fs_commands, read_takes_file_urls) {
             "forbidden path: " + (dir / "nobody.ics").string());
 }
 
+TEST_F(fs_commands, a_link_out_of_a_chosen_folder_is_refused_for_read_and_write) {
+  const fs::path folder = dir / "chosen";
+  fs::create_directory(folder);
+  const fs::path outside = dir / "secret.txt";
+  put(outside, "SECRET");
+  const fs::path link = folder / "roster.ics";
+  fs::create_symlink(outside, link);
+  scope.admit_folder(folder, true);
+
+  EXPECT_EQ(error_text(read(link.string())), "forbidden path: " + link.string());
+  EXPECT_EQ(error_text(write(encode_uri_component(link.string()), to_bytes("new"))),
+            "forbidden path: " + link.string());
+  EXPECT_EQ(contents(outside), "SECRET");
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
 TEST_F(fs_commands, read_reports_open_and_read_failures_with_the_system_text) {
   const fs::path missing = dir / "gone.ics";
   scope.admit_file(missing);
