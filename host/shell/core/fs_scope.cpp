@@ -134,8 +134,9 @@ void FsScope::admit_folder(const fs::path& path, bool recursive) {
 
 void FsScope::admit(std::vector<PathPattern> patterns) {
   const std::lock_guard lock(m_mutex);
-  m_allow.insert(m_allow.end(), std::make_move_iterator(patterns.begin()),
-                 std::make_move_iterator(patterns.end()));
+  for (PathPattern& pattern : patterns) {
+    if (std::find(m_allow.begin(), m_allow.end(), pattern) == m_allow.end()) m_allow.push_back(std::move(pattern));
+  }
 }
 
 bool FsScope::admits(const PathPattern::Components& parts) const {
@@ -148,6 +149,11 @@ bool FsScope::admits(const PathPattern::Components& parts) const {
 bool FsScope::is_allowed(const fs::path& path) const {
   const auto real = real_path(path);
   return real && admits(PathPattern::components_of(path)) && admits(PathPattern::components_of(*real));
+}
+
+std::size_t FsScope::allow_count() const {
+  const std::lock_guard lock(m_mutex);
+  return m_allow.size();
 }
 
 }  // namespace lindvor::shell

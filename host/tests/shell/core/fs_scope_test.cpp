@@ -164,6 +164,26 @@ TEST_F(fs_scope_links, a_choice_through_a_linked_folder_holds) {
   EXPECT_FALSE(scope.is_allowed(linked / "a.ics"));
 }
 
+TEST_F(fs_scope_links, admitting_again_does_not_grow_the_scope) {
+  const std::size_t empty = scope.allow_count();
+  scope.admit_file(chosen / "a.ics");
+  const std::size_t one_file = scope.allow_count();
+  EXPECT_GT(one_file, empty);
+  fs::create_symlink(chosen / "a.ics", chosen / "link.ics");
+  scope.admit_file(chosen / "link.ics");
+  const std::size_t with_link = scope.allow_count();
+  scope.admit_folder(chosen, true);
+  const std::size_t with_folder = scope.allow_count();
+  for (int i = 0; i < 3; ++i) {
+    scope.admit_file(chosen / "a.ics");
+    scope.admit_file(chosen / "link.ics");
+    scope.admit_file(chosen / "." / "a.ics");  // the same file by another spelling adds that spelling once
+    scope.admit_folder(chosen, true);
+  }
+  EXPECT_EQ(with_link, one_file + 1) << "the link's own name; its file was admitted";
+  EXPECT_EQ(scope.allow_count(), with_folder + 1);
+}
+
 TEST(fs_scope, admissions_from_many_threads_all_land) {
   FsScope scope(product_access());
   std::vector<std::thread> threads;
