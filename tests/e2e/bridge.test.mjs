@@ -79,6 +79,28 @@ describe('bridge', () => {
     assert.deepEqual(await app.invoke('nope', {}), { error: 'Command nope not found' });
   });
 
+  it('refuses a body over 128 MiB and stays responsive', { timeout: TIMEOUT }, async () => {
+    const answer = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const big = new Uint8Array(128 * 1024 * 1024 + 1);
+       window.__lindvorBridge.invoke('plugin:fs|write_text_file', big, { headers: { path: '%2Ftmp%2Fx' } })
+         .then((v) => done({ value: v }), (e) => done({ error: e }));`,
+    );
+    assert.deepEqual(answer, { error: 'invalid JSON in invoke body' });
+    assert.deepEqual(await app.invoke('nope', {}), { error: 'Command nope not found' });
+  });
+
+  it('refuses arguments nested deeper than 64 levels', { timeout: TIMEOUT }, async () => {
+    const nested = (levels) => `let url = "x"; for (let i = 0; i < ${levels}; i++) url = [url];`;
+    const call = (levels) => app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       ${nested(levels)}
+       window.__lindvorBridge.invoke('fetch_ics', { url }).then((v) => done({ value: v }), (e) => done({ error: e }));`,
+    );
+    assert.deepEqual(await call(64), { error: 'invalid JSON in invoke body' });
+    assert.match((await call(63)).error, /^invalid args `url` for command `fetch_ics`: invalid type: sequence/);
+  });
+
   it('drops a call with a wrong key unanswered and does not print the key', { timeout: TIMEOUT }, async () => {
     const outcome = await app.executeAsync(
       `const done = arguments[arguments.length - 1];

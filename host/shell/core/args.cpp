@@ -62,37 +62,37 @@ std::string invalid_type(const nlohmann::json& got, std::string_view expected) {
   return text;
 }
 
-Result<std::optional<nlohmann::json>> ArgReader::optional(std::string_view key) const {
+Result<const nlohmann::json*> ArgReader::optional(std::string_view key) const {
   if (std::holds_alternative<Bytes>(m_body)) {
     return error(key, "command " + std::string(m_command) + " expected a value for key " +
                           std::string(key) + " but the IPC call used a bytes payload");
   }
   const auto& args = std::get<nlohmann::json>(m_body);
-  if (!args.is_object()) return std::optional<nlohmann::json>{};
+  if (!args.is_object()) return nullptr;
   const auto found = args.find(key);
-  if (found == args.end() || found->is_null()) return std::optional<nlohmann::json>{};
-  return std::optional<nlohmann::json>{*found};
+  if (found == args.end() || found->is_null()) return nullptr;
+  return &*found;
 }
 
-Result<nlohmann::json> ArgReader::required(std::string_view key) const {
+Result<const nlohmann::json*> ArgReader::required(std::string_view key) const {
   if (const auto* args = std::get_if<nlohmann::json>(&m_body); args && args->is_object()) {
     const auto found = args->find(key);
     // Present but null is a type fault of the reader that expects a value, not a missing key.
-    if (found != args->end() && found->is_null()) return nlohmann::json(nullptr);
+    if (found != args->end() && found->is_null()) return &*found;
   }
   auto value = optional(key);
   if (!value.ok()) return value.error();
   if (!value.value()) {
     return error(key, "command " + std::string(m_command) + " missing required key " + std::string(key));
   }
-  return std::move(*value.value());
+  return value.value();
 }
 
 Result<std::string> ArgReader::required_string(std::string_view key) const {
   auto value = required(key);
   if (!value.ok()) return value.error();
   std::string out;
-  if (auto reason = read_string(value.value(), out)) return error(key, *reason);
+  if (auto reason = read_string(*value.value(), out)) return error(key, *reason);
   return out;
 }
 

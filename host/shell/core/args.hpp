@@ -45,9 +45,11 @@ class ArgReader {
   // The reader keeps a reference: a temporary body would dangle.
   ArgReader(std::string_view command, InvokeBody&& body) = delete;
 
-  // The value under `key`; nothing when it is absent or null.
-  [[nodiscard]] Result<std::optional<nlohmann::json>> optional(std::string_view key) const;
-  [[nodiscard]] Result<nlohmann::json> required(std::string_view key) const;
+  // The value under `key`, inside the body (never copied: a page may nest it deep);
+  // null when it is absent or null. Valid while the body lives.
+  [[nodiscard]] Result<const nlohmann::json*> optional(std::string_view key) const;
+  // Never null.
+  [[nodiscard]] Result<const nlohmann::json*> required(std::string_view key) const;
   [[nodiscard]] Result<std::string> required_string(std::string_view key) const;
   [[nodiscard]] Result<std::optional<std::string>> optional_string(std::string_view key) const;
 

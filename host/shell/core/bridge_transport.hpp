@@ -3,6 +3,7 @@
 // window.__lindvorBridge, how a POST to the page scheme becomes an InvokeRequest,
 // and how an answer becomes a response. Pure; the platform adapter moves bytes.
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ inline constexpr std::string_view invoke_path_prefix = "/__lindvor/invoke/";
 inline constexpr std::string_view invoke_key_header = "lindvor-invoke-key";
 inline constexpr std::string_view bytes_content_type = "application/octet-stream";
 inline constexpr std::string_view json_content_type = "application/json";
+// Larger bodies, and JSON nested deeper, are refused before routing.
+inline constexpr std::size_t max_invoke_body = 128 * 1024 * 1024;
+inline constexpr int max_invoke_json_depth = 64;
 
 // Defines the bridge object holding `launch_key`, followed by `set_scripts`.
 [[nodiscard]] std::string bridge_start_script(std::string_view launch_key,

@@ -148,7 +148,7 @@ class DialogCommandSet final : public CommandSet {
     const ArgReader args(command, call.request.body);
     const auto value = args.required("options");
     if (!value.ok()) return call.respond(value.error());
-    auto parsed = parse_file_dialog_options(kind, value.value());
+    auto parsed = parse_file_dialog_options(kind, *value.value());
     if (auto* reason = std::get_if<std::string>(&parsed)) return call.respond(args.error("options", *reason));
     auto& options = std::get<FileDialogOptions>(parsed);
 

@@ -2,10 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -19,11 +22,6 @@ namespace lindvor::shell {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string errno_text(int code) {
   return std::generic_category().message(code != 0 ? code : EIO);
@@ -56,20 +54,61 @@ bool flush_to_disk(std::FILE* file) {
 
 FileFault fault(FileFault::Stage stage, int code) { return FileFault{stage, errno_text(code)}; }
 
-// A new, exclusively created file in `folder`; nothing (errno set) when none could be made.
-std::pair<File, fs::path> create_temporary(const fs::path& folder, const fs::path& name) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    fs::path candidate = folder / fs::path(u8".");
-    candidate += name;
-    candidate += ".lindvor-" + std::to_string(random()) + ".tmp";
-    File file = open_file(candidate, "wbx");
-    if (file || errno != EEXIST) return {std::move(file), candidate};
+// Only the owner may open it, so nobody can hold it open to read what is written later.
+File open_private_exclusive(const fs::path& path) {
+  errno = 0;
+#ifdef _WIN32
+  const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                        _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  File file(_fdopen(fd, "wb"));
+  const auto close_fd = [fd] { _close(fd); };
+#else
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) return nullptr;
+  File file(::fdopen(fd, "wb"));
+  const auto close_fd = [fd] { ::close(fd); };
+#endif
+  if (!file) {
+    const int code = errno;
+    close_fd();
+    errno = code;
   }
-  return {File(), fs::path()};
+  return file;
+}
+
+// What a plain create gives a new file: 0666 less the umask, which only the process
+// status tells without changing it. Nothing where that is unknown.
+std::optional<fs::perms> new_file_permissions() {
+  std::ifstream status("/proc/self/status");
+  constexpr std::string_view field = "Umask:";
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with(field)) continue;
+    const char* digits = line.c_str() + field.size();
+    char* end = nullptr;
+    const unsigned long mask = std::strtoul(digits, &end, 8);
+    if (end == digits) return std::nullopt;
+    return static_cast<fs::perms>(0666UL & ~mask);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
+
+void FileCloser::operator()(std::FILE* file) const { std::fclose(file); }
+
+TemporaryFile create_private_temporary(const fs::path& folder) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    // Short, so that any name the folder accepts for the target can be saved beside it.
+    char name[32];
+    std::snprintf(name, sizeof name, ".lindvor-%08x%08x.tmp", random(), random());
+    fs::path candidate = folder / name;
+    File file = open_private_exclusive(candidate);
+    if (file || errno != EEXIST) return {std::move(file), std::move(candidate)};
+  }
+  return {};
+}
 
 bool is_utf8(std::string_view text) { return utf8_lossy(text) == text; }
 
@@ -111,9 +150,9 @@ std::optional<FileFault> replace_file(const fs::path& path, std::span<const std:
 
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  auto created = create_temporary(folder, target.filename());
-  File& file = created.first;
-  const fs::path& temporary = created.second;
+  TemporaryFile created = create_private_temporary(folder);
+  File& file = created.file;
+  const fs::path& temporary = created.path;
   if (!file) return fault(FileFault::Stage::open, errno);
 
   const auto discard = [&file, &temporary](std::string os_text) {
@@ -127,10 +166,9 @@ std::optional<FileFault> replace_file(const fs::path& path, std::span<const std:
   }
   if (!flush_to_disk(file.get())) return discard(errno_text(errno));
   if (std::fclose(file.release()) != 0) return discard(errno_text(errno));
-  if (fs::exists(existing)) {
-    // The replacement keeps the permissions the user gave the old file.
-    fs::permissions(temporary, existing.permissions(), error);
-  }
+  // Private while it fills; the lasting mode (the old file's, else a new file's) only now.
+  const auto mode = fs::exists(existing) ? existing.permissions() : new_file_permissions();
+  if (mode) fs::permissions(temporary, *mode, error);
   fs::rename(temporary, target, error);
   if (error) return discard(error.message());
   return std::nullopt;

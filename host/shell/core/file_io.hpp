@@ -3,7 +3,9 @@
 // error text when something fails.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +23,19 @@ struct FileFault {
 };
 
 [[nodiscard]] std::variant<Bytes, FileFault> read_whole_file(const std::filesystem::path& path);
+
+struct FileCloser {
+  void operator()(std::FILE* file) const;
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+struct TemporaryFile {
+  File file;  // open for writing; empty (errno set) when none could be made
+  std::filesystem::path path;
+};
+
+// A new file in `folder` under a short random name that only its owner may read or write.
+[[nodiscard]] TemporaryFile create_private_temporary(const std::filesystem::path& folder);
 
 // Writes `bytes` to a new file beside `path`, flushes it to the disk and renames
 // it over `path`, so the old content stays whole unless the new one is complete.

@@ -1,6 +1,7 @@
 #include "shell/core/fs_scope.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace lindvor::shell {
@@ -17,6 +18,26 @@ std::string escape_glob(std::string_view text) {
     out += c;
   }
   return out;
+}
+
+// Symbolic links resolved as far as the path exists, a last link to nothing too
+// (a write could create its target), then "." and ".." steps dropped. Nothing when
+// a step cannot be examined or the links loop.
+std::optional<fs::path> real_path(const fs::path& path) {
+  constexpr int max_links = 40;
+  std::error_code error;
+  fs::path real = fs::weakly_canonical(path, error);
+  const auto is_link = [](const fs::path& at) {
+    std::error_code missing;  // nothing there: not a link
+    return fs::is_symlink(fs::symlink_status(at, missing));
+  };
+  for (int links = 0; !error && is_link(real); ++links) {
+    if (links == max_links) return std::nullopt;
+    const fs::path target = fs::read_symlink(real, error);
+    if (!error) real = fs::weakly_canonical(real.parent_path() / target, error);
+  }
+  if (error) return std::nullopt;
+  return real;
 }
 
 }  // namespace
@@ -96,24 +117,43 @@ FsScope::FsScope(const AccessAuthority& access) {
   for (const ScopeEntry& entry : global->allow) m_allow.push_back(PathPattern::parse(entry.path));
 }
 
-void FsScope::admit_file(const fs::path& path) { admit({PathPattern::exact(path)}); }
+void FsScope::admit_file(const fs::path& path) {
+  std::vector<PathPattern> patterns{PathPattern::exact(path)};
+  if (const auto real = real_path(path)) patterns.push_back(PathPattern::exact(*real));
+  admit(std::move(patterns));
+}
 
 void FsScope::admit_folder(const fs::path& path, bool recursive) {
-  admit({PathPattern::exact(path), PathPattern::contents(path, recursive)});
+  std::vector<PathPattern> patterns{PathPattern::exact(path), PathPattern::contents(path, recursive)};
+  if (const auto real = real_path(path)) {
+    patterns.push_back(PathPattern::exact(*real));
+    patterns.push_back(PathPattern::contents(*real, recursive));
+  }
+  admit(std::move(patterns));
 }
 
 void FsScope::admit(std::vector<PathPattern> patterns) {
   const std::lock_guard lock(m_mutex);
-  m_allow.insert(m_allow.end(), std::make_move_iterator(patterns.begin()),
-                 std::make_move_iterator(patterns.end()));
+  for (PathPattern& pattern : patterns) {
+    if (std::find(m_allow.begin(), m_allow.end(), pattern) == m_allow.end()) m_allow.push_back(std::move(pattern));
+  }
 }
 
-bool FsScope::is_allowed(const fs::path& path) const {
-  const PathPattern::Components parts = PathPattern::components_of(path);
+bool FsScope::admits(const PathPattern::Components& parts) const {
   const auto matches = [&parts](const PathPattern& pattern) { return pattern.matches(parts); };
   if (std::any_of(m_deny.begin(), m_deny.end(), matches)) return false;
   const std::lock_guard lock(m_mutex);
   return std::any_of(m_allow.begin(), m_allow.end(), matches);
+}
+
+bool FsScope::is_allowed(const fs::path& path) const {
+  const auto real = real_path(path);
+  return real && admits(PathPattern::components_of(path)) && admits(PathPattern::components_of(*real));
+}
+
+std::size_t FsScope::allow_count() const {
+  const std::lock_guard lock(m_mutex);
+  return m_allow.size();
 }
 
 }  // namespace lindvor::shell

@@ -28,8 +28,12 @@ class PathPattern {
   [[nodiscard]] static Components components_of(const std::filesystem::path& path);
   [[nodiscard]] bool matches(const Components& path) const;
 
+  friend bool operator==(const PathPattern&, const PathPattern&) = default;
+
  private:
-  struct AnyDepth {};
+  struct AnyDepth {
+    friend bool operator==(AnyDepth, AnyDepth) = default;
+  };
   using Component = std::variant<AnyDepth, GlobPattern>;
   std::vector<Component> m_components;
 };
@@ -40,15 +44,23 @@ class FsScope {
   // Throws std::invalid_argument when one of its patterns does not parse.
   explicit FsScope(const AccessAuthority& access);
 
+  // Admits the path as given and the file it reaches now, symbolic links resolved:
+  // what the user chose is that file. A pattern already admitted is not added again.
   // Any thread.
   void admit_file(const std::filesystem::path& path);
   void admit_folder(const std::filesystem::path& path, bool recursive);
 
-  // Refused when a deny pattern matches; admitted when an allow pattern matches. Any thread.
+  // Both the path and the file it reaches now must be admitted, so a symbolic link
+  // cannot lead out of what the user chose. Refused when a deny pattern matches
+  // either, or when the real path cannot be told. Any thread.
   [[nodiscard]] bool is_allowed(const std::filesystem::path& path) const;
+
+  // Allow patterns held, compiled-in ones included. Any thread.
+  [[nodiscard]] std::size_t allow_count() const;
 
  private:
   void admit(std::vector<PathPattern> patterns);
+  [[nodiscard]] bool admits(const PathPattern::Components& parts) const;
 
   std::vector<PathPattern> m_deny;
   mutable std::mutex m_mutex;  // guards m_allow, which only grows

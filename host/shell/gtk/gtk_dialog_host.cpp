@@ -26,12 +26,40 @@ GtkFileChooserAction chooser_action(const FileDialogRequest& request) {
   return request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
 }
 
+void append_char(std::string& text, gunichar c) {
+  char utf8[6];
+  text.append(utf8, static_cast<std::size_t>(g_unichar_to_utf8(c, utf8)));
+}
+
+// GTK 3 matches patterns case-sensitively, and a custom filter would not reach a
+// portal's dialog, so each letter becomes a set of both cases: "*.[iI][cC][sS]".
+std::string any_case_pattern(const std::string& extension) {
+  std::string pattern = "*.";
+  if (!g_utf8_validate(extension.c_str(), static_cast<gssize>(extension.size()), nullptr)) {
+    return pattern + extension;
+  }
+  for (const char* at = extension.c_str(); *at; at = g_utf8_next_char(at)) {
+    const gunichar c = g_utf8_get_char(at);
+    const gunichar lower = g_unichar_tolower(c);
+    const gunichar upper = g_unichar_toupper(c);
+    if (lower == upper) {
+      append_char(pattern, c);
+      continue;
+    }
+    pattern += '[';
+    append_char(pattern, lower);
+    append_char(pattern, upper);
+    pattern += ']';
+  }
+  return pattern;
+}
+
 void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
   for (const auto& filter : filters) {
     GtkFileFilter* gtk_filter = gtk_file_filter_new();  // floating; the chooser sinks it
     gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
     for (const auto& ext : filter.extensions) {
-      gtk_file_filter_add_pattern(gtk_filter, ("*." + ext).c_str());
+      gtk_file_filter_add_pattern(gtk_filter, any_case_pattern(ext).c_str());
     }
     gtk_file_chooser_add_filter(chooser, gtk_filter);
   }

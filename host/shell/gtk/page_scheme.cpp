@@ -84,6 +84,8 @@ struct BodyRead {
   RequestRef request;
   Router* router;
   std::string key;
+  GObjectRef<GInputStream> stream;
+  Bytes body;
 };
 
 // Key, origin and call are decided here, after the whole body has arrived.
@@ -108,6 +110,37 @@ void deliver_call(const BodyRead& read, Bytes body) {
   }
   read.router->route(InvokeCall{std::move(std::get<InvokeRequest>(decoded)),
                                 [pending](InvokeResponse response) { pending->answer(std::move(response)); }});
+}
+
+constexpr gsize body_chunk = 256 * 1024;
+
+void read_body(std::unique_ptr<BodyRead> read);
+
+void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
+  GError* raw_error = nullptr;
+  const std::unique_ptr<GBytes, decltype(&g_bytes_unref)> chunk(
+      g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw_error), &g_bytes_unref);
+  const GErrorPtr error(raw_error);
+  if (error) {
+    fail(read->request.get());
+    return;
+  }
+  gsize size = 0;
+  const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk.get(), &size));
+  read->body.insert(read->body.end(), bytes, bytes + size);
+  // Past the cap the call is refused whatever follows, so the rest is never held.
+  if (size == 0 || read->body.size() > max_invoke_body) {
+    deliver_call(*read, std::move(read->body));
+    return;
+  }
+  read_body(std::move(read));
+}
+
+// Reads without blocking the main loop, however large the body.
+void read_body(std::unique_ptr<BodyRead> read) {
+  GInputStream* stream = read->stream.get();
+  g_input_stream_read_bytes_async(stream, body_chunk, G_PRIORITY_DEFAULT, nullptr, on_body_chunk, read.release());
 }
 
 }  // namespace
@@ -142,30 +175,9 @@ void PageScheme::serve_page(WebKitURISchemeRequest* request) {
 }
 
 void PageScheme::receive_call(WebKitURISchemeRequest* request) {
-  auto* state = new BodyRead{RequestRef::share(request), &m_router, m_key};
   auto body = GObjectRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
   if (!body) body = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new());
-  auto sink = GObjectRef<GOutputStream>::adopt(g_memory_output_stream_new_resizable());
-  // Read without blocking the main loop, however large the body.
-  g_output_stream_splice_async(
-      sink.get(), body.get(),
-      static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                            G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-      G_PRIORITY_DEFAULT, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        const std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
-        GError* raw_error = nullptr;
-        g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &raw_error);
-        const GErrorPtr error(raw_error);
-        if (error) {
-          fail(read->request.get());
-          return;
-        }
-        auto* sink_stream = G_MEMORY_OUTPUT_STREAM(source);
-        const auto* bytes = static_cast<const std::uint8_t*>(g_memory_output_stream_get_data(sink_stream));
-        deliver_call(*read, Bytes(bytes, bytes + g_memory_output_stream_get_data_size(sink_stream)));
-      },
-      state);
+  read_body(std::make_unique<BodyRead>(BodyRead{RequestRef::share(request), &m_router, m_key, std::move(body), {}}));
 }
 
 }  // namespace lindvor::shell::gtk

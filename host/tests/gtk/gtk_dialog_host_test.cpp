@@ -2,21 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "shell/gtk/gobject_ref.hpp"
+
 namespace lindvor::shell::gtk {
 namespace {
 
-// The one message dialog open right now, found among the toplevels.
-GtkWidget* open_message_dialog() {
+// The one visible toplevel of `type` open right now.
+GtkWidget* open_toplevel(GType type) {
   GList* toplevels = gtk_window_list_toplevels();
   GtkWidget* found = nullptr;
   for (GList* item = toplevels; item; item = item->next) {
-    if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(item->data, type) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
       found = GTK_WIDGET(item->data);
     }
   }
   g_list_free(toplevels);
   return found;
 }
+
+GtkWidget* open_message_dialog() { return open_toplevel(GTK_TYPE_MESSAGE_DIALOG); }
 
 void spin_until(const bool& flag) {
   for (int i = 0; i < 1000 && !flag; ++i) g_main_context_iteration(nullptr, FALSE);
@@ -82,6 +90,99 @@ TEST_F(gtk_message_box, yes_no_question_answers_true_only_for_yes) {
     EXPECT_EQ(yes, expected);
   }
 }
+
+// The file chooser's own dialog: no portal stands in for it here.
+GtkWidget* open_file_chooser() { return open_toplevel(GTK_TYPE_FILE_CHOOSER_DIALOG); }
+
+// The list of files the chooser shows: the tree view whose model holds files.
+void find_file_list(GtkWidget* widget, gpointer found) {
+  if (GTK_IS_TREE_VIEW(widget)) {
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(widget));
+    for (gint column = 0; model && column < gtk_tree_model_get_n_columns(model); ++column) {
+      if (gtk_tree_model_get_column_type(model, column) == G_TYPE_FILE) {
+        *static_cast<GtkTreeView**>(found) = GTK_TREE_VIEW(widget);
+      }
+    }
+  }
+  if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), find_file_list, found);
+}
+
+std::vector<std::string> listed_names(GtkWidget* chooser) {
+  GtkTreeView* list = nullptr;
+  find_file_list(chooser, &list);
+  std::vector<std::string> names;
+  GtkTreeModel* model = list ? gtk_tree_view_get_model(list) : nullptr;
+  if (!model) return names;
+  gint file_column = 0;
+  while (gtk_tree_model_get_column_type(model, file_column) != G_TYPE_FILE) ++file_column;
+  GtkTreeIter row;
+  for (gboolean more = gtk_tree_model_get_iter_first(model, &row); more; more = gtk_tree_model_iter_next(model, &row)) {
+    GFile* raw = nullptr;
+    gtk_tree_model_get(model, &row, file_column, &raw, -1);
+    const auto file = GObjectRef<GFile>::adopt(raw);
+    if (!file) continue;
+    const GCharPtr name(g_file_get_basename(file.get()));
+    names.emplace_back(name.get());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct FilterCase {
+  std::string name;
+  FileFilter filter;
+  std::vector<std::string> listed;
+};
+
+void PrintTo(const FilterCase& row, std::ostream* out) { *out << row.name; }
+
+class gtk_open_dialog : public testing::TestWithParam<FilterCase> {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+
+  gtk_open_dialog() {
+    const GCharPtr made(g_dir_make_tmp("lindvor-dialog-XXXXXX", nullptr));
+    folder = made.get();
+    for (const char* name : {"VAGTPLAN.ICS", "Roster.Txt", "vagt.ics", "FUNKTIONER.JSON", "noter.md", "ics"}) {
+      std::ofstream(folder / name) << "x";
+    }
+  }
+  ~gtk_open_dialog() override { std::filesystem::remove_all(folder); }
+
+  std::filesystem::path folder;
+  GtkDialogHost host{[] { return static_cast<GtkWindow*>(nullptr); }};
+};
+
+TEST_P(gtk_open_dialog, filter_lists_extensions_in_any_letter_case) {
+  const FilterCase& row = GetParam();
+  bool closed = false;
+  FileDialogRequest request;
+  request.filters = {row.filter};
+  // Not there, so only its folder is taken: a picked file the filter hides would lift the filter.
+  request.default_path = (folder / "ikke-her").string();
+  host.show_file_dialog(std::move(request), [&](std::optional<std::string>) { closed = true; });
+  GtkWidget* chooser = open_file_chooser();
+  ASSERT_NE(chooser, nullptr);
+
+  // The folder loads in the background; wait (bounded) until it has been listed.
+  const gint64 give_up = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+  std::vector<std::string> names;
+  while ((names = listed_names(chooser)).size() < row.listed.size() && g_get_monotonic_time() < give_up) {
+    g_main_context_iteration(nullptr, FALSE);
+  }
+  for (int i = 0; i < 100; ++i) g_main_context_iteration(nullptr, FALSE);  // anything more would show now
+  EXPECT_EQ(listed_names(chooser), row.listed);
+
+  gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+  spin_until(closed);
+  EXPECT_TRUE(closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    page_filters, gtk_open_dialog,
+    testing::Values(FilterCase{"calendar", {"ICS", {"ics", "txt"}}, {"Roster.Txt", "VAGTPLAN.ICS", "vagt.ics"}},
+                    FilterCase{"function_list", {"Tarvesk Tallora JSON", {"json"}}, {"FUNKTIONER.JSON"}}),
+    [](const auto& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace lindvor::shell::gtk

@@ -73,5 +73,18 @@ TEST(args, optional_string_treats_null_as_absent_and_still_checks_the_type) {
             "invalid args `kind` for command `message`: invalid type: integer `3`, expected a string");
 }
 
+TEST(args, deeply_nested_values_are_read_in_place) {
+  // Parsing nests without recursion; copying the value would recurse once per level.
+  const std::string deep = std::string(150000, '[') + std::string(150000, ']');
+  const InvokeBody body = json::parse(R"({"url":)" + deep + R"(,"options":)" + deep + "}");
+  const ArgReader reader("fetch_ics", body);
+  const auto url = reader.required_string("url");
+  ASSERT_FALSE(url.ok());
+  EXPECT_EQ(url.error().text, "invalid args `url` for command `fetch_ics`: invalid type: sequence, expected a string");
+  const auto options = reader.optional("options");
+  ASSERT_TRUE(options.ok());
+  EXPECT_EQ(options.value(), &std::get<json>(body)["options"]);
+}
+
 }  // namespace
 }  // namespace lindvor::shell

@@ -71,6 +71,54 @@ TEST(bridge_transport, unreadable_calls_answer_an_error) {
   EXPECT_EQ(std::get<InvokeError>(bad_path).text, "unexpected invoke path");
 }
 
+std::string nested(int levels, std::string_view open, std::string_view close) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += open;
+  text += "0";
+  for (int i = 0; i < levels; ++i) text += close;
+  return text;
+}
+
+TEST(bridge_transport, refuses_json_nested_deeper_than_64_levels) {
+  const std::string quoted_brackets = "\"" + std::string(100, '[') + "\\\"{{\"";
+  const std::vector<std::pair<std::string, bool>> rows = {
+      {nested(64, "[", "]"), true},
+      {nested(65, "[", "]"), false},
+      {"{\"url\":" + nested(63, "{\"a\":", "}") + "}", true},
+      {"{\"url\":" + nested(64, "{\"a\":", "}") + "}", false},
+      {nested(63, "[", "]").replace(1, 0, "{\"x\":[]},"), true},  // depth, not count, is judged
+      {"[" + quoted_brackets + "," + quoted_brackets + "]", true},  // brackets in texts are text
+      {nested(150000, "[", "]"), false},
+      {nested(150000, "{\"a\":", "}"), false},
+      {std::string(150000, '['), false},  // never closed
+  };
+  for (const auto& [body, accepted] : rows) {
+    auto decoded = decode_invoke(call_to("lindvor://localhost/__lindvor/invoke/fetch_ics",
+                                         keyed({{"content-type", "application/json"}}), body),
+                                 key);
+    if (accepted) {
+      EXPECT_EQ(std::get<nlohmann::json>(std::get<InvokeRequest>(decoded).body).dump(), body) << body.substr(0, 80);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<InvokeError>(decoded)) << body.substr(0, 80);
+      EXPECT_EQ(std::get<InvokeError>(decoded).text, "invalid JSON in invoke body");
+    }
+  }
+}
+
+TEST(bridge_transport, refuses_a_body_over_128_mib) {
+  const auto decode_body = [](Bytes body, std::string content_type) {
+    return decode_invoke({"lindvor://localhost/__lindvor/invoke/plugin%3Afs%7Cwrite_text_file", "lindvor://localhost/",
+                          keyed({{"content-type", std::move(content_type)}}), std::move(body)},
+                         key);
+  };
+  auto over = decode_body(Bytes(max_invoke_body + 1, '1'), "application/octet-stream");
+  EXPECT_EQ(std::get<InvokeError>(over).text, "invalid JSON in invoke body");
+  auto over_json = decode_body(Bytes(max_invoke_body + 1, '1'), "application/json");
+  EXPECT_EQ(std::get<InvokeError>(over_json).text, "invalid JSON in invoke body");
+  auto at_cap = decode_body(Bytes(max_invoke_body, '1'), "application/octet-stream");
+  EXPECT_EQ(std::get<Bytes>(std::get<InvokeRequest>(at_cap).body).size(), max_invoke_body);
+}
+
 TEST(bridge_transport, empty_json_body_is_null) {
   auto decoded = decode_invoke(call_to("lindvor://localhost/__lindvor/invoke/x",
                                        keyed({{"content-type", "application/json"}}), ""),

@@ -97,6 +97,22 @@ TEST_F(fs_commands, read_takes_file_urls) {
             "forbidden path: " + (dir / "nobody.ics").string());
 }
 
+TEST_F(fs_commands, a_link_out_of_a_chosen_folder_is_refused_for_read_and_write) {
+  const fs::path folder = dir / "chosen";
+  fs::create_directory(folder);
+  const fs::path outside = dir / "secret.txt";
+  put(outside, "SECRET");
+  const fs::path link = folder / "roster.ics";
+  fs::create_symlink(outside, link);
+  scope.admit_folder(folder, true);
+
+  EXPECT_EQ(error_text(read(link.string())), "forbidden path: " + link.string());
+  EXPECT_EQ(error_text(write(encode_uri_component(link.string()), to_bytes("new"))),
+            "forbidden path: " + link.string());
+  EXPECT_EQ(contents(outside), "SECRET");
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
 TEST_F(fs_commands, read_reports_open_and_read_failures_with_the_system_text) {
   const fs::path missing = dir / "gone.ics";
   scope.admit_file(missing);
@@ -160,6 +176,20 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"creates_empty", std::nullopt, ""},
                       WriteCase{"huge", "old", std::string(32 * 1024 * 1024, 'h')}),
     [](const auto& row) { return row.param.name; });
+
+TEST_F(fs_commands, write_saves_names_as_long_as_the_folder_accepts) {
+  for (const std::size_t length : {250u, 255u}) {
+    const std::string name = std::string(length - 4, 'v') + ".ics";
+    const fs::path path = dir / name;
+    scope.admit_file(path);
+    for (const std::string bytes : {"created", "replaced"}) {
+      EXPECT_EQ(json_of(write(encode_uri_component(path.string()), to_bytes(bytes))), nullptr) << length;
+      EXPECT_EQ(contents(path), bytes);
+    }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{name});
+    fs::remove(path);
+  }
+}
 
 TEST_F(fs_commands, write_takes_the_fallback_list_of_byte_values) {
   const fs::path path = chosen("out.ics", "old");

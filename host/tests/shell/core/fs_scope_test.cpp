@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
+#include "bridge_fixture.hpp"
 #include "config/grant_table.hpp"
 
 namespace lindvor::shell {
@@ -78,6 +80,108 @@ TEST(fs_scope, compiled_in_deny_wins_over_allow) {
       {"/srv/abc.txt", true},      {"/other/abc.txt", false},
   };
   for (const auto& [path, allowed] : rows) EXPECT_EQ(scope.is_allowed(path), allowed) << path;
+}
+
+namespace fs = std::filesystem;
+
+// Real files: a chosen folder beside one the user never chose.
+class fs_scope_links : public ::testing::Test {
+ protected:
+  fs_scope_links() {
+    fs::create_directories(chosen / "sub");
+    fs::create_directories(elsewhere);
+    for (const fs::path& file : {chosen / "a.ics", chosen / "sub" / "b.ics", elsewhere / "secret.txt"}) {
+      std::ofstream(file) << "x";
+    }
+  }
+
+  test::TempDir dir;
+  const fs::path chosen = dir / "chosen";
+  const fs::path elsewhere = dir / "elsewhere";
+  FsScope scope{product_access()};
+};
+
+TEST_F(fs_scope_links, a_link_out_of_a_chosen_folder_is_refused) {
+  fs::create_symlink(elsewhere / "secret.txt", chosen / "out.txt");
+  fs::create_directory_symlink(elsewhere, chosen / "out_dir");
+  fs::create_symlink(chosen / "a.ics", chosen / "in.ics");
+  fs::create_directory_symlink(chosen / "sub", chosen / "in_dir");
+  fs::create_symlink(elsewhere / "later.txt", chosen / "dangling.txt");
+  fs::create_symlink("loop.ics", chosen / "loop.ics");
+  for (const bool recursive : {false, true}) {
+    FsScope folder_scope(product_access());
+    folder_scope.admit_folder(chosen, recursive);
+    const std::vector<std::pair<fs::path, bool>> rows = {
+        {chosen / "a.ics", true},
+        {chosen / "new.ics", true},  // not there yet: a save
+        {chosen / "in.ics", true},
+        {chosen / "out.txt", false},
+        {chosen / "dangling.txt", false},
+        {chosen / "loop.ics", false},
+        {chosen / "out_dir", false},
+        {chosen / "out_dir" / "secret.txt", false},
+        {chosen / "in_dir" / "b.ics", recursive},
+        {chosen / "sub" / "b.ics", recursive},
+    };
+    for (const auto& [path, allowed] : rows) {
+      EXPECT_EQ(folder_scope.is_allowed(path), allowed) << path << (recursive ? " recursive" : " direct");
+    }
+  }
+}
+
+TEST_F(fs_scope_links, a_chosen_link_admits_the_file_it_reaches_then) {
+  const fs::path link = chosen / "link.ics";
+  fs::create_symlink(chosen / "a.ics", link);
+  scope.admit_file(link);
+  EXPECT_TRUE(scope.is_allowed(link));
+  EXPECT_TRUE(scope.is_allowed(chosen / "a.ics"));
+  EXPECT_FALSE(scope.is_allowed(chosen / "sub" / "b.ics"));
+
+  // Pointed elsewhere after the choice: the user never chose that file.
+  fs::remove(link);
+  fs::create_symlink(elsewhere / "secret.txt", link);
+  EXPECT_FALSE(scope.is_allowed(link));
+}
+
+TEST_F(fs_scope_links, a_chosen_name_that_later_becomes_a_link_out_is_refused) {
+  const fs::path saved = chosen / "export.ics";  // named in a save dialog, not there yet
+  scope.admit_file(saved);
+  EXPECT_TRUE(scope.is_allowed(saved));
+  fs::create_symlink(elsewhere / "secret.txt", saved);
+  EXPECT_FALSE(scope.is_allowed(saved));
+  fs::remove(saved);
+  std::ofstream(saved) << "x";
+  EXPECT_TRUE(scope.is_allowed(saved));
+}
+
+TEST_F(fs_scope_links, a_choice_through_a_linked_folder_holds) {
+  const fs::path linked = dir / "linked";
+  fs::create_directory_symlink(chosen, linked);
+  scope.admit_file(linked / "new.ics");
+  EXPECT_TRUE(scope.is_allowed(linked / "new.ics"));
+  std::ofstream(chosen / "new.ics") << "x";
+  EXPECT_TRUE(scope.is_allowed(linked / "new.ics"));
+  EXPECT_FALSE(scope.is_allowed(linked / "a.ics"));
+}
+
+TEST_F(fs_scope_links, admitting_again_does_not_grow_the_scope) {
+  const std::size_t empty = scope.allow_count();
+  scope.admit_file(chosen / "a.ics");
+  const std::size_t one_file = scope.allow_count();
+  EXPECT_GT(one_file, empty);
+  fs::create_symlink(chosen / "a.ics", chosen / "link.ics");
+  scope.admit_file(chosen / "link.ics");
+  const std::size_t with_link = scope.allow_count();
+  scope.admit_folder(chosen, true);
+  const std::size_t with_folder = scope.allow_count();
+  for (int i = 0; i < 3; ++i) {
+    scope.admit_file(chosen / "a.ics");
+    scope.admit_file(chosen / "link.ics");
+    scope.admit_file(chosen / "." / "a.ics");  // the same file by another spelling adds that spelling once
+    scope.admit_folder(chosen, true);
+  }
+  EXPECT_EQ(with_link, one_file + 1) << "the link's own name; its file was admitted";
+  EXPECT_EQ(scope.allow_count(), with_folder + 1);
 }
 
 TEST(fs_scope, admissions_from_many_threads_all_land) {

@@ -1,0 +1,88 @@
+#include "shell/core/file_io.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <sys/stat.h>
+
+#include "bridge_fixture.hpp"
+
+namespace lindvor::test {
+namespace {
+
+namespace fs = std::filesystem;
+using fs::perms;
+
+// Sets the process's umask for one test.
+class UmaskGuard {
+ public:
+  explicit UmaskGuard(mode_t mask) : m_old(::umask(mask)) {}
+  ~UmaskGuard() { ::umask(m_old); }
+  UmaskGuard(const UmaskGuard&) = delete;
+  UmaskGuard& operator=(const UmaskGuard&) = delete;
+
+ private:
+  mode_t m_old;
+};
+
+perms mode_of(const fs::path& path) { return fs::status(path).permissions() & perms::all; }
+
+TEST(file_io, temporary_is_private_short_and_new_each_time) {
+  const UmaskGuard open_umask(0);
+  TempDir dir;
+  shell::TemporaryFile first = shell::create_private_temporary(dir.path());
+  shell::TemporaryFile second = shell::create_private_temporary(dir.path());
+  ASSERT_TRUE(first.file && second.file);
+  EXPECT_NE(first.path, second.path);
+  for (const fs::path& path : {first.path, second.path}) {
+    EXPECT_EQ(path.parent_path(), dir.path());
+    EXPECT_EQ(mode_of(path), perms::owner_read | perms::owner_write);
+    EXPECT_LE(path.filename().string().size(), 32u);
+    EXPECT_TRUE(path.filename().string().starts_with('.')) << "hidden while it exists";
+  }
+}
+
+TEST(file_io, temporary_in_a_missing_folder_reports_the_system_fault) {
+  TempDir dir;
+  const shell::TemporaryFile created = shell::create_private_temporary(dir / "absent");
+  EXPECT_FALSE(created.file);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+struct ModeCase {
+  std::string name;
+  std::optional<perms> before;  // nothing: the file is new
+  mode_t umask;
+  perms after;
+};
+
+class file_io_replace : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(file_io_replace, gives_the_old_files_mode_or_a_new_files_mode) {
+  const ModeCase& row = GetParam();
+  const UmaskGuard umask(row.umask);
+  TempDir dir;
+  const fs::path path = dir / "out.ics";
+  if (row.before) {
+    std::ofstream(path) << "old";
+    fs::permissions(path, *row.before);
+  }
+  const std::string bytes = "BEGIN:VCALENDAR";
+  ASSERT_FALSE(shell::replace_file(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+  EXPECT_EQ(mode_of(path), row.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    modes, file_io_replace,
+    ::testing::Values(
+        ModeCase{"shared_file_stays_shared", perms(0644), 077, perms(0644)},
+        ModeCase{"private_file_stays_private", perms(0600), 0, perms(0600)},
+        ModeCase{"group_file_stays_group", perms(0660), 022, perms(0660)},
+        ModeCase{"new_file_follows_umask_022", std::nullopt, 022, perms(0644)},
+        ModeCase{"new_file_follows_umask_077", std::nullopt, 077, perms(0600)},
+        ModeCase{"new_file_follows_umask_002", std::nullopt, 002, perms(0664)}),
+    [](const auto& row) { return row.param.name; });
+
+}  // namespace
+}  // namespace lindvor::test
