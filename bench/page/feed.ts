@@ -47,9 +47,9 @@ export function generateFeed(count: number): string {
   return lines.join('\r\n');
 }
 
-/** One classified shift per day of 2024, rotating through the default functions. */
-export function yearOfShifts(functionIds: readonly string[]): RosterEvent[] {
-  return Array.from({ length: 366 }, (_, day) => {
+/** `count` classified shifts, one a day from 1 January 2024, rotating through the given functions. */
+export function shiftsOver(count: number, functionIds: readonly string[]): RosterEvent[] {
+  return Array.from({ length: count }, (_, day) => {
     const kind = KINDS[day % 3];
     const date = new Date(Date.UTC(2024, 0, 1 + day)).toISOString().slice(0, 10);
     const next = new Date(Date.UTC(2024, 0, 2 + day)).toISOString().slice(0, 10);
@@ -67,3 +67,6 @@ export function yearOfShifts(functionIds: readonly string[]): RosterEvent[] {
     };
   });
 }
+
+/** One classified shift per day of 2024. */
+export const yearOfShifts = (functionIds: readonly string[]): RosterEvent[] => shiftsOver(366, functionIds);

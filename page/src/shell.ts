@@ -2,10 +2,11 @@
 
 import { onEach, onId } from './dom';
 import { escapeHtml } from './html';
+import { revealRows } from './rowReveal';
 import { getState, updateState } from './store';
 import type { TabKey } from './types';
-import { bindCalendarView, renderCalendarView } from './views/calendarView';
-import { bindExportPostsView, renderExportPostsView } from './views/exportPostsView';
+import { bindCalendarView, renderCalendarView, updateCalendarView } from './views/calendarView';
+import { renderExportPostsView } from './views/exportPostsView';
 import { bindExportView, renderExportView } from './views/exportView';
 import { bindFunctionsView, renderFunctionsView } from './views/functionsView';
 import { bindImportView, renderImportView } from './views/importView';
@@ -18,21 +19,22 @@ export const TABS: ReadonlyArray<{ key: TabKey; label: string }> = [
   { key: 'export', label: 'Eksport' },
 ];
 
-// A map, not an object: a stored tab key such as "toString" must not find an inherited property.
-const VIEW_RENDERERS: ReadonlyMap<unknown, () => string> = new Map([
-  ['import', renderImportView],
-  ['calendar', renderCalendarView],
-  ['functions', renderFunctionsView],
-  ['exportposts', renderExportPostsView],
-]);
+interface View {
+  render(): string;
+  /** Binds the controls of the view just rendered. */
+  bind?(root: HTMLElement): void;
+  /** Brings the view already on screen up to the state in place; false when it cannot. */
+  update?(root: HTMLElement): boolean;
+}
 
-const VIEW_BINDERS: ReadonlyArray<(root: HTMLElement) => void> = [
-  bindImportView,
-  bindCalendarView,
-  bindFunctionsView,
-  bindExportPostsView,
-  bindExportView,
-];
+// A map, not an object: a stored tab key such as "toString" must not find an inherited property.
+const VIEWS: ReadonlyMap<unknown, View> = new Map<unknown, View>([
+  ['import', { render: renderImportView, bind: bindImportView }],
+  ['calendar', { render: renderCalendarView, bind: bindCalendarView, update: updateCalendarView }],
+  ['functions', { render: renderFunctionsView, bind: bindFunctionsView }],
+  ['exportposts', { render: renderExportPostsView }],
+]);
+const EXPORT_VIEW: View = { render: renderExportView, bind: bindExportView };
 
 /** What the error card's reset needs from the web view. */
 export interface PageControls {
@@ -42,10 +44,13 @@ export interface PageControls {
 
 let root: HTMLElement;
 let controls: PageControls;
+/** The tab whose view the page shows; none after the error card. */
+let shownTab: unknown;
 
 export function initShell(appRoot: HTMLElement, pageControls: PageControls): void {
   root = appRoot;
   controls = pageControls;
+  shownTab = undefined;
 }
 
 export function renderTabs(): string {
@@ -57,15 +62,13 @@ export function renderTabs(): string {
   return `<nav>${buttons.join('')}</nav>`;
 }
 
-function renderActiveView(): string {
-  return (VIEW_RENDERERS.get(getState().activeTab) ?? renderExportView)();
-}
-
 function renderErrorCard(): void {
+  shownTab = undefined;
   root.innerHTML =
     '<section class="card"><h2>Tarvesk Lindvor</h2>' +
     '<p>Der opstod en fejl i visningen, men appen er ikke låst.</p>' +
     '<button id="resetApp">Nulstil lokale data</button></section>';
+  revealRows(root);
   onId(root, 'resetApp', 'click', () => {
     controls.clearStorage();
     controls.reload();
@@ -74,14 +77,20 @@ function renderErrorCard(): void {
 
 export function renderApp(): void {
   try {
+    const tab = getState().activeTab;
+    const view = VIEWS.get(tab) ?? EXPORT_VIEW;
+    // The header and the tab bar follow the tab alone, so a change within the view may stay within it.
+    if (tab === shownTab && view.update?.(root)) return;
     root.innerHTML =
       '<header><h1>Tarvesk Lindvor</h1><p>Importér, tilpas og eksportér lindvorer som ICS.</p></header>' +
       renderTabs() +
-      `<main>${renderActiveView()}</main>`;
+      `<main>${view.render()}</main>`;
+    shownTab = tab;
     onEach(root, '[data-tab]', 'click', (button) => {
       updateState({ activeTab: button.dataset.tab ?? '' });
     });
-    for (const bind of VIEW_BINDERS) bind(root);
+    view.bind?.(root);
+    revealRows(root);
   } catch (error) {
     console.error(error);
     renderErrorCard();

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { getState } from '../src/store';
+import { getState, updateState } from '../src/store';
+import { renderCalendarView } from '../src/views/calendarView';
 import type { RosterEvent, RosterState, SplitLine } from '../src/types';
 import { makeFunction, makeShift, makeSplitLine, startPage } from './support';
 
@@ -26,7 +27,8 @@ const rows = (main: HTMLElement) =>
 function choose(main: HTMLElement, rowIndex: number, value: string): void {
   const select = main.querySelectorAll('select[data-event-fn]')[rowIndex] as HTMLSelectElement;
   select.value = value;
-  select.dispatchEvent(new Event('change'));
+  // As in the browser, a change bubbles.
+  select.dispatchEvent(new Event('change', { bubbles: true }));
 }
 
 const splitLine = (fields: Partial<SplitLine>): SplitLine =>
@@ -163,5 +165,72 @@ describe('function choice', () => {
     expect(setItem).toHaveBeenCalledTimes(1);
     expect(getState().events).toEqual(events);
     expect(rows(document.querySelector('main') as HTMLElement)[1][4]).toBe('—');
+  });
+});
+
+describe('changes while the preview is shown', () => {
+  const functions = [
+    makeFunction({ id: 'dag', name: 'Dagvagt', keywords: 'dagvagt' }),
+    makeFunction({ id: 'nat', name: 'Nattevagt', keywords: 'nat', busyStatus: 'OOF' }),
+    makeFunction({ id: 'skjult', name: 'Skjult', exportEvent: false }),
+    makeFunction({ id: 'delt', name: 'Delt', splitLines: [splitLine({ title: 'Før' }), splitLine({ title: 'Efter', time_from: '11:00', time_to: '15:00' })] }),
+  ];
+  const day = (n: number) => `2024-03-${String(n).padStart(2, '0')}`;
+  const events = [1, 2, 3, 5, 6].map((n) =>
+    makeShift({ uid: `v${n}`, functionId: 'dag', dtstart: `${day(n)} 07:00:00`, dtend: `${day(n)} 15:00:00` }),
+  );
+  events.push(makeShift({ uid: 'v3', functionId: 'dag', dtstart: `${day(8)} 07:00:00`, dtend: `${day(8)} 15:00:00` }));
+
+  /** What a full render of the current state puts in main. */
+  function fullRender(): HTMLElement {
+    const main = document.createElement('main');
+    main.innerHTML = renderCalendarView();
+    return main;
+  }
+
+  /** The choice each select shows, which the markup alone does not tell once a user has chosen. */
+  const choicesShown = (main: ParentNode) => [...main.querySelectorAll('select')].map((select) => select.selectedIndex);
+
+  const selectOf = (main: HTMLElement, uid: string) => main.querySelector(`select[data-event-fn="${uid}"]`) as HTMLSelectElement;
+  const choose = (main: HTMLElement, uid: string, value: string) => () => {
+    const select = selectOf(main, uid);
+    select.value = value;
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+  };
+
+  it.each([
+    ['a function chosen for one shift', (main: HTMLElement) => choose(main, 'v2', 'nat')],
+    ['a function chosen for a uid with two shifts', (main: HTMLElement) => choose(main, 'v3', 'nat')],
+    ['a function that is not exported', (main: HTMLElement) => choose(main, 'v5', 'skjult')],
+    ['a function with split lines', (main: HTMLElement) => choose(main, 'v1', 'delt')],
+    ['the empty choice', (main: HTMLElement) => choose(main, 'v6', '')],
+    ['a choice on a day-off row', (main: HTMLElement) => choose(main, 'fri-2024-03-04', 'nat')],
+    ['renamed functions', () => () => updateState({ functions: functions.map((fn) => ({ ...fn, name: `${fn.name} ny` })) })],
+    ['day-off posts switched off', () => () => updateState({ includeFreeDays: false })],
+    ['a narrower range', () => () => updateState({ dateFrom: day(3), dateTo: day(6) })],
+    ['every shift removed', () => () => updateState({ events: [] })],
+  ])('shows what a full render shows after %s', (_case, action) => {
+    const { main } = showPreview({ functions, events, includeFreeDays: true });
+    action(main)();
+    const expected = fullRender();
+    expect(main.innerHTML).toBe(expected.innerHTML);
+    expect(choicesShown(main)).toEqual(choicesShown(expected));
+  });
+
+  it('replaces only the rows of the changed shift and keeps the others as they are', () => {
+    const { main } = showPreview({ functions, events });
+    const before = [...main.querySelectorAll('tbody tr')];
+    choose(main, 'v2', 'nat')();
+    const after = [...main.querySelectorAll<HTMLTableRowElement>('tbody tr')];
+    expect(after.map((row) => before.includes(row))).toEqual([true, false, true, true, true, true]);
+    expect(after[1].cells[2].textContent).toBe('Nattevagt');
+  });
+
+  it('renders whole again when its rows were changed behind its back', () => {
+    const { main } = showPreview({ functions, events });
+    main.querySelector('tbody tr')?.remove();
+    updateState({ includeFreeDays: true });
+    expect(main.isConnected).toBe(false);
+    expect(document.querySelector('main')?.innerHTML).toBe(fullRender().innerHTML);
   });
 });

@@ -1,6 +1,6 @@
 import { manualChoice, setShiftFunction } from '../classify';
 import { localInstant } from '../dates';
-import { onEach } from '../dom';
+import { replaceChangedRows } from '../dom';
 import { buildExportPosts, functionOfShift } from '../exportPosts';
 import { escapeHtml } from '../html';
 import { getState } from '../store';
@@ -31,10 +31,6 @@ function statsLine(posts: readonly ExportPost[]): string {
     `<span><b>${functions.length}</b> funktioner</span>` +
     '</div>'
   );
-}
-
-export function renderStats(): string {
-  return statsLine(buildExportPosts());
 }
 
 interface FunctionOption {
@@ -76,21 +72,80 @@ function postRow(post: ExportPost, options: readonly FunctionOption[]): string {
 
 const HEADINGS = ['Dato', 'Tid', 'Eksporttitel', 'Original', 'Funktion', 'Vis som'];
 
-export function renderCalendarView(): string {
-  const posts = buildExportPosts();
-  const options = functionOptions(getState().functions);
-  return (
-    '<section class="card"><h2>Kalender / eksportpreview</h2>' +
-    '<p>Viser de poster, der faktisk eksporteres, inkl. splitlinjer og uden funktioner markeret “Eksportér ikke”.</p>' +
-    statsLine(posts) +
-    `<table><thead><tr>${HEADINGS.map((heading) => `<th>${heading}</th>`).join('')}</tr></thead>` +
-    `<tbody>${posts.map((post) => postRow(post, options)).join('')}</tbody></table>` +
-    '</section>'
-  );
+const VIEW_START =
+  '<section class="card"><h2>Kalender / eksportpreview</h2>' +
+  '<p>Viser de poster, der faktisk eksporteres, inkl. splitlinjer og uden funktioner markeret “Eksportér ikke”.</p>';
+const TABLE_START = `<table><thead><tr>${HEADINGS.map((heading) => `<th>${heading}</th>`).join('')}</tr></thead><tbody>`;
+const VIEW_END = '</tbody></table></section>';
+
+interface CalendarContent {
+  stats: string;
+  rows: string[];
 }
 
+function calendarContent(): CalendarContent {
+  const posts = buildExportPosts();
+  const options = functionOptions(getState().functions);
+  return { stats: statsLine(posts), rows: posts.map((post) => postRow(post, options)) };
+}
+
+// The rows each table body on screen was built from: a later change then replaces
+// only the rows whose markup differs, instead of laying out a year of rows again.
+const renderedRows = new WeakMap<HTMLTableSectionElement, readonly string[]>();
+let lastRows: readonly string[] = [];
+
+export function renderCalendarView(): string {
+  const { stats, rows } = calendarContent();
+  lastRows = rows;
+  return VIEW_START + stats + TABLE_START + rows.join('') + VIEW_END;
+}
+
+const tableBody = (root: HTMLElement): HTMLTableSectionElement | null => root.querySelector('main tbody');
+
+/** After a full render of the view: one listener on the table body serves every row, replaced ones included. */
 export function bindCalendarView(root: HTMLElement): void {
-  onEach<HTMLSelectElement>(root, 'select[data-event-fn]', 'change', (select) => {
-    setShiftFunction(select.dataset.eventFn ?? '', manualChoice(getState().functions, select.value));
+  const body = tableBody(root);
+  if (!body) return;
+  renderedRows.set(body, lastRows);
+  body.addEventListener('change', (event) => {
+    const select = event.target;
+    if (!(select instanceof HTMLSelectElement) || select.dataset.eventFn === undefined) return;
+    setShiftFunction(select.dataset.eventFn, manualChoice(getState().functions, select.value));
   });
+}
+
+/** The choice a select's markup makes: its option marked selected, else the first. */
+function markupChoice(select: HTMLSelectElement): number {
+  for (const option of select.options) if (option.defaultSelected) return option.index;
+  return 0;
+}
+
+/**
+ * The shown rows' markup, with every row whose select the user moved away from its
+ * markup left blank: a choice that changed no shift (a day-off row) must be undone
+ * on screen, so that row is rebuilt like one whose markup changed.
+ */
+function withUndoneChoices(body: HTMLTableSectionElement, shownRows: readonly string[]): readonly string[] {
+  let marked: string[] | undefined;
+  for (const select of body.querySelectorAll('select')) {
+    const row = select.closest('tr');
+    if (!row || select.selectedIndex === markupChoice(select)) continue;
+    marked ??= [...shownRows];
+    marked[row.sectionRowIndex] = '';
+  }
+  return marked ?? shownRows;
+}
+
+/** Brings the view on screen up to the state in place; false when the screen holds no view this module built. */
+export function updateCalendarView(root: HTMLElement): boolean {
+  const body = tableBody(root);
+  const shownRows = body ? renderedRows.get(body) : undefined;
+  const stats = root.querySelector('main .stats');
+  // Rows the page changed behind the view's back would no longer match their markup.
+  if (!body || !shownRows || !stats || body.rows.length !== shownRows.length) return false;
+  const { stats: statsMarkup, rows } = calendarContent();
+  if (stats.outerHTML !== statsMarkup) stats.outerHTML = statsMarkup;
+  replaceChangedRows(body, withUndoneChoices(body, shownRows), rows);
+  renderedRows.set(body, rows);
+  return true;
 }

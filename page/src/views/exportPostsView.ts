@@ -83,6 +83,3 @@ export function renderExportPostsView(): string {
     '</section>'
   );
 }
-
-/** The view has no controls. */
-export function bindExportPostsView(_root: HTMLElement): void {}
