@@ -1,5 +1,6 @@
 #pragma once
-// The shell's build-and-run: no toolkit types here, so the start-up code stays portable.
+// The shell's build-and-run, as the host entry sees it. Declared here so that
+// start-up code stays portable; the platform adapter (shell/gtk) defines it.
 
 #include "shell/core/app_builder.hpp"
 #include "shell/core/app_context.hpp"
