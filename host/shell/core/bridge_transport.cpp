@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "shell/core/call_origin.hpp"
 #include "shell/core/page_handler.hpp"
 #include "shell/core/text_codec.hpp"
 
@@ -78,11 +79,7 @@ DecodedInvoke decode_invoke(TransportRequest request, std::string_view launch_ke
   request.headers.erase(key);
 
   InvokeRequest call;
-  if (is_page_origin_url(request.page_url)) {
-    call.origin = {OriginKind::local, {}};
-  } else {
-    call.origin = {OriginKind::remote, std::string(request.page_url)};
-  }
+  call.origin = call_origin(request.page_url, request.headers);
 
   const std::string_view path = url_path(request.url);
   if (path.substr(0, invoke_path_prefix.size()) != invoke_path_prefix) {
