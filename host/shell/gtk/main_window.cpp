@@ -5,6 +5,7 @@
 #include "shell/core/page_handler.hpp"
 #include "shell/gtk/gobject_ref.hpp"
 #include "shell/gtk/gtk_dialog_host.hpp"
+#include "shell/gtk/navigation_guard.hpp"
 
 namespace lindvor::shell::gtk {
 namespace {
@@ -84,6 +85,7 @@ MainWindow create_main_window(const WindowSettings& settings, const WindowIcon& 
   // The title string lives in the context, which outlives the window.
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog),
                    const_cast<std::string*>(&question_title));
+  keep_on_page_origin(view);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
   webkit_web_view_load_uri(view, start_url(settings.url).c_str());
