@@ -1,5 +1,5 @@
 // The page never leaves its origin: every way of navigating away is refused
-// before a request goes out, and no window opens.
+// before a request goes out, no window opens, and no other frame gets the bridge.
 
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -84,5 +84,16 @@ describe('page origin', () => {
       await refused(REFUSED_NAVIGATION, () => dropUri(windowId, uri));
     }
   });
-});
 
+  it('keeps the bridge out of a frame of another origin', { timeout: TIMEOUT }, async () => {
+    const seen = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.addEventListener('message', (event) => done(event.data), { once: true });
+       const frame = document.createElement('iframe');
+       frame.sandbox = 'allow-scripts';
+       frame.srcdoc = '<script>parent.postMessage(typeof window.__lindvorBridge, "*")<' + '/script>';
+       document.body.append(frame);`,
+    );
+    assert.equal(seen, 'undefined');
+  });
+});

@@ -12,6 +12,7 @@
 #include "shell/core/bridge_transport.hpp"
 #include "shell/core/fatal_error.hpp"
 #include "shell/core/fs_scope.hpp"
+#include "shell/core/page_handler.hpp"
 #include "shell/core/router.hpp"
 #include "shell/gtk/gobject_ref.hpp"
 #include "shell/gtk/gtk_dialog_host.hpp"
@@ -90,9 +91,12 @@ void create_window(Shell& shell) {
   allow_automation(shell);
 #endif
   shell.scripts = GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  // The bridge and its key go to the page origin's top frame and nowhere else.
+  const std::string page_pattern = std::string(page_origin) + "/*";
+  const char* const bridge_pages[] = {page_pattern.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(
       bridge_start_script(shell.scheme.launch_key(), shell.router.start_scripts()).c_str(),
-      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_pages,
       nullptr);
   webkit_user_content_manager_add_script(shell.scripts.get(), script);
   webkit_user_script_unref(script);
