@@ -27,18 +27,25 @@ async function startBus(env, address, args) {
 }
 
 /**
- * Gives the profile a private session bus and accessibility bus, so that its
- * message boxes can be read. Both addresses are in the environment before the
- * buses start: the registry daemon they start must find the same buses, and
+ * Starts the session bus the profile names, with the standard session
+ * configuration or `configFile`. Call before the first start; returns the stopper.
+ */
+export function enableSessionBus(profile, configFile) {
+  return startBus(profile.env, profile.env.DBUS_SESSION_BUS_ADDRESS, [configFile ? `--config-file=${configFile}` : '--session']);
+}
+
+/**
+ * Gives the profile its session bus and a private accessibility bus, so that
+ * its message boxes can be read. Both addresses are in the environment before
+ * the buses start: the registry daemon they start must find the same buses, and
  * neither app nor reader may join a bus another app left on the display.
  * Call before the first start; returns the stopper.
  */
 export async function enableAccessibility(profile) {
   const { env } = profile;
-  env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${join(env.XDG_RUNTIME_DIR, 'session-bus')}`;
   env.AT_SPI_BUS_ADDRESS = `unix:path=${join(env.XDG_RUNTIME_DIR, 'a11y-bus')}`;
   delete env.NO_AT_BRIDGE;
-  const stopSession = await startBus(env, env.DBUS_SESSION_BUS_ADDRESS, ['--session']);
+  const stopSession = await enableSessionBus(profile);
   try {
     const stopA11y = await startBus(env, env.AT_SPI_BUS_ADDRESS, ['--config-file=/usr/share/defaults/at-spi2/accessibility.conf']);
     return async () => {
