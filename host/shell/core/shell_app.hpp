@@ -9,6 +9,8 @@ namespace lindvor::shell {
 
 // Builds the application from the builder and the context and runs the window
 // loop on the calling (main) thread until the window is closed; returns 0 then.
+// One instance runs per session: a later launch brings the running window to
+// the front and returns 0 at once.
 // Throws FatalError: "error while running application: ..." when building
 // fails, "Failed to setup app: ..." when the window cannot be created.
 [[nodiscard]] int build_and_run(AppBuilder builder, AppContext context);

@@ -74,7 +74,6 @@ MainWindow create_main_window(const WindowSettings& settings, const WindowIcon& 
   gtk_window_set_resizable(gtk_window, settings.resizable);
   gtk_window_set_decorated(gtk_window, settings.decorations);
   gtk_window_set_icon(gtk_window, pixbuf.get());
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", scripts,
