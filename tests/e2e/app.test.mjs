@@ -1,12 +1,15 @@
-// The real app under Xvfb: start, the page frame, persistence across restarts, exit on close.
+// The real app under Xvfb: start, the page frame, persistence across restarts,
+// exit on close, one instance per session.
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { basename } from 'node:path';
 import { after, describe, it } from 'node:test';
 
+import { appWindows, enableSessionBus } from './lib/desktop.mjs';
 import { activeTab } from './lib/roster.mjs';
 import { AppSession, newProfile, productBinary } from './lib/webdriver.mjs';
-import { requestClose, waitForWindow } from './lib/x11.mjs';
+import { focusRootWindow, requestClose, waitForFocus, waitForWindow } from './lib/x11.mjs';
 
 const TIMEOUT = 60_000;
 
@@ -40,17 +43,66 @@ describe('app start-up', () => {
   });
 });
 
+/** Starts the product, killed when `abort` fires; `exited` resolves to its exit code and signal. */
+function launch(profile, abort) {
+  const child = spawn(productBinary, [], {
+    env: profile.env, stdio: ['ignore', 'ignore', 'inherit'], signal: abort, killSignal: 'SIGKILL',
+  });
+  child.on('error', () => {});  // a kill by `abort` shows in `exited`
+  const exited = new Promise((done) => child.once('exit', (code, signal) => done({ code, signal })));
+  return { child, exited };
+}
+
 describe('app shutdown', () => {
   it('exits with 0 when the window is closed', { timeout: TIMEOUT }, async () => {
     const profile = newProfile();
-    const child = spawn(productBinary, [], { env: profile.env, stdio: ['ignore', 'ignore', 'inherit'] });
-    const exited = new Promise((done) => child.once('exit', (code, signal) => done({ code, signal })));
+    const { child, exited } = launch(profile);
     try {
       const windowId = await waitForWindow('Tarvesk Lindvor');
       await requestClose(windowId);
       assert.deepEqual(await exited, { code: 0, signal: null });
     } finally {
       child.kill('SIGKILL');
+      profile.remove();
+    }
+  });
+});
+
+describe('one instance per session', () => {
+  it('a second launch brings the running window to the front, opens none and exits with 0', { timeout: TIMEOUT }, async (t) => {
+    const profile = newProfile();
+    const stopBus = await enableSessionBus(profile);
+    // A second launch that stays up must not outlive a timed-out test.
+    const first = launch(profile, t.signal);
+    let second;
+    try {
+      const windowId = await waitForWindow('Tarvesk Lindvor');
+      await focusRootWindow();
+      second = launch(profile, t.signal);
+      assert.deepEqual(await second.exited, { code: 0, signal: null });
+      await waitForFocus(windowId);
+      assert.deepEqual(await appWindows(basename(productBinary)), [windowId]);
+      await requestClose(windowId);
+      assert.deepEqual(await first.exited, { code: 0, signal: null });
+    } finally {
+      first.child.kill('SIGKILL');
+      second?.child.kill('SIGKILL');
+      await stopBus();
+      profile.remove();
+    }
+  });
+
+  it('runs on its own when the session bus refuses its name', { timeout: TIMEOUT }, async (t) => {
+    const profile = newProfile();
+    const refusing = new URL('./lib/bus_refusing_app_id.conf', import.meta.url).pathname;
+    const stopBus = await enableSessionBus(profile, refusing);
+    const app = launch(profile, t.signal);
+    try {
+      await requestClose(await waitForWindow('Tarvesk Lindvor'));
+      assert.deepEqual(await app.exited, { code: 0, signal: null });
+    } finally {
+      app.child.kill('SIGKILL');
+      await stopBus();
       profile.remove();
     }
   });

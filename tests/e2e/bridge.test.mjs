@@ -115,6 +115,55 @@ describe('bridge', () => {
     assert.doesNotMatch(app.stderr(), /[0-9a-f]{64}/);
   });
 
+  it('keeps the key from page script that replaces the built-ins, and still answers', { timeout: TIMEOUT }, async () => {
+    const outcome = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const seen = [];
+       const [OwnHeaders, ownStringify, ownFetch] = [Headers, JSON.stringify, window.fetch];
+       const dump = (value) => {
+         try {
+           return value instanceof OwnHeaders ? ownStringify([...value]) : ownStringify(value) ?? String(value);
+         } catch {
+           return String(value);
+         }
+       };
+       const methods = [
+         [window, 'fetch', (...args) => { seen.push(args.map(dump).join()); return ownFetch(...args); }],
+         [window, 'Headers', class extends OwnHeaders { constructor(init) { super(init); seen.push('new Headers'); } }],
+         [window, 'encodeURIComponent', (text) => { seen.push(text); return text; }],
+         [JSON, 'stringify', (value) => { seen.push(dump(value)); return ownStringify(value); }],
+         ...['set', 'append', 'get', 'forEach'].map((name) => {
+           const own = OwnHeaders.prototype[name];
+           return [OwnHeaders.prototype, name, function (...args) {
+             seen.push(dump(this), args.map(dump).join());
+             return own.apply(this, args);
+           }];
+         }),
+         [OwnHeaders.prototype, Symbol.iterator, function () {
+           seen.push(dump(this));
+           return OwnHeaders.prototype.entries.call(this);
+         }],
+       ];
+       const saved = methods.map(([owner, name]) => [owner, name, Object.getOwnPropertyDescriptor(owner, name)]);
+       for (const [owner, name, value] of methods) {
+         Object.defineProperty(owner, name, { value, configurable: true, writable: true });
+       }
+       const getters = ['signal', 'mode', 'headers', 'window'];
+       for (const name of getters) {
+         Object.defineProperty(Object.prototype, name, { get() { seen.push(dump(this), dump(this.headers)); }, configurable: true });
+       }
+       const restore = () => {
+         for (const name of getters) delete Object.prototype[name];
+         for (const [owner, name, descriptor] of saved) Object.defineProperty(owner, name, descriptor);
+       };
+       window.__lindvorBridge.invoke('nope', { a: 1 }, { headers: { path: 'x' } }).then(
+         (value) => { restore(); done({ value, seen }); },
+         (error) => { restore(); done({ error, seen }); });`,
+    );
+    assert.equal(outcome.error, 'Command nope not found');
+    assert.doesNotMatch(outcome.seen.join('\n'), /[0-9a-f]{64}/);
+  });
+
   it('window.alert returns at once and shows a message box', { timeout: TIMEOUT }, async () => {
     const before = (await windowsTitled('Tarvesk Lindvor')).length;
     const after = await app.execute('window.alert(42); return "after alert";');

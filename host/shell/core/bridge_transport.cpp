@@ -3,36 +3,59 @@
 #include <optional>
 #include <utility>
 
+#include "shell/core/call_origin.hpp"
 #include "shell/core/page_handler.hpp"
 #include "shell/core/text_codec.hpp"
 
 namespace lindvor::shell {
 namespace {
 
-// Runs before any page script. The key lives only in this closure; fetch is
-// captured so that later scripts cannot intercept calls.
+// Runs before any page script. The key lives only in this closure. Every
+// built-in a call uses is taken now, so that a later script that replaces
+// globals or prototypes never sees the key; what fetch reads has no prototype,
+// so no inherited getter runs on it.
 constexpr std::string_view script_template = R"JS((() => {
   const key = @KEY@;
   const endpoint = @ENDPOINT@;
+  const uncurry = Function.prototype.bind.bind(Function.prototype.call);
+  const getter = (type, name) => uncurry(Object.getOwnPropertyDescriptor(type.prototype, name).get);
   const send = window.fetch.bind(window);
+  const HeaderList = Headers;
+  const eachHeader = uncurry(Headers.prototype.forEach);
+  const headerValue = uncurry(Headers.prototype.get);
+  const isOk = getter(Response, "ok");
+  const headersOf = getter(Response, "headers");
+  const readText = uncurry(Response.prototype.text);
+  const readBuffer = uncurry(Response.prototype.arrayBuffer);
+  const bufferLength = getter(ArrayBuffer, "byteLength");
+  const isView = ArrayBuffer.isView;
+  const ByteArray = Uint8Array;
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const encodeName = encodeURIComponent;
+  const isBuffer = (value) => {
+    try {
+      bufferLength(value);
+      return true;
+    } catch {
+      return false;
+    }
+  };
   const invoke = async (command, args = {}, options = {}) => {
-    const headers = new Headers((options && options.headers) || {});
-    headers.set(@KEY_HEADER@, key);
-    let body;
-    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
-      headers.set("Content-Type", @BYTES@);
-      body = args;
-    } else {
-      headers.set("Content-Type", @JSON@);
-      body = JSON.stringify(args);
+    const headers = { __proto__: null };
+    // The list gives names in lower case, so the two set below replace the caller's.
+    eachHeader(new HeaderList((options && options.headers) || {}), (value, name) => { headers[name] = value; });
+    headers[@KEY_HEADER@] = key;
+    const bytes = isBuffer(args) || isView(args);
+    headers["content-type"] = bytes ? @BYTES@ : @JSON@;
+    const response = await send(endpoint + encodeName(command), {
+      __proto__: null, method: "POST", headers, body: bytes ? args : stringify(args), cache: "no-store",
+    });
+    if (!isOk(response)) throw await readText(response);
+    if (headerValue(headersOf(response), "Content-Type") === @BYTES@) {
+      return new ByteArray(await readBuffer(response));
     }
-    const response = await send(endpoint + encodeURIComponent(command),
-      { method: "POST", headers, body, cache: "no-store" });
-    if (!response.ok) throw await response.text();
-    if (response.headers.get("Content-Type") === @BYTES@) {
-      return new Uint8Array(await response.arrayBuffer());
-    }
-    return response.json();
+    return parse(await readText(response));
   };
   Object.defineProperty(window, "__lindvorBridge", {
     value: Object.freeze({ invoke }), writable: false, configurable: false,
@@ -100,11 +123,7 @@ DecodedInvoke decode_invoke(TransportRequest request, std::string_view launch_ke
   request.headers.erase(key);
 
   InvokeRequest call;
-  if (is_page_origin_url(request.page_url)) {
-    call.origin = {OriginKind::local, {}};
-  } else {
-    call.origin = {OriginKind::remote, std::string(request.page_url)};
-  }
+  call.origin = call_origin(request.page_url, request.headers);
 
   const std::string_view path = url_path(request.url);
   if (path.substr(0, invoke_path_prefix.size()) != invoke_path_prefix) {

@@ -5,6 +5,7 @@
 #include "shell/core/page_handler.hpp"
 #include "shell/gtk/gobject_ref.hpp"
 #include "shell/gtk/gtk_dialog_host.hpp"
+#include "shell/gtk/navigation_guard.hpp"
 
 namespace lindvor::shell::gtk {
 namespace {
@@ -73,7 +74,6 @@ MainWindow create_main_window(const WindowSettings& settings, const WindowIcon& 
   gtk_window_set_resizable(gtk_window, settings.resizable);
   gtk_window_set_decorated(gtk_window, settings.decorations);
   gtk_window_set_icon(gtk_window, pixbuf.get());
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", scripts,
@@ -84,6 +84,7 @@ MainWindow create_main_window(const WindowSettings& settings, const WindowIcon& 
   // The title string lives in the context, which outlives the window.
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog),
                    const_cast<std::string*>(&question_title));
+  keep_on_page_origin(view);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
   webkit_web_view_load_uri(view, start_url(settings.url).c_str());

@@ -15,8 +15,8 @@ struct MainWindow {
   WebKitWebView* view = nullptr;  // owned by the window
 };
 
-// Main thread only. Closing the window quits the main loop. Throws
-// std::runtime_error when the window cannot be made.
+// Main thread only. Closing the window destroys it, which ends the application
+// that holds it. Throws std::runtime_error when the window cannot be made.
 [[nodiscard]] MainWindow create_main_window(const WindowSettings& settings, const WindowIcon& icon,
                                             WebKitWebContext* context,
                                             WebKitUserContentManager* scripts,

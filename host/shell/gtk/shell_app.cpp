@@ -1,6 +1,7 @@
-#include "shell/gtk/shell_app.hpp"
+#include "shell/core/shell_app.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "shell/core/bridge_transport.hpp"
 #include "shell/core/fatal_error.hpp"
 #include "shell/core/fs_scope.hpp"
+#include "shell/core/page_handler.hpp"
 #include "shell/core/router.hpp"
 #include "shell/gtk/gobject_ref.hpp"
 #include "shell/gtk/gtk_dialog_host.hpp"
@@ -22,6 +24,7 @@
 namespace lindvor::shell {
 namespace {
 
+using gtk::GErrorPtr;
 using gtk::GObjectRef;
 
 // Everything the running application holds; main thread only.
@@ -90,14 +93,49 @@ void create_window(Shell& shell) {
   allow_automation(shell);
 #endif
   shell.scripts = GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  // The bridge and its key go to the page origin's top frame and nowhere else.
+  const std::string page_pattern = std::string(page_origin) + "/*";
+  const char* const bridge_pages[] = {page_pattern.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(
       bridge_start_script(shell.scheme.launch_key(), shell.router.start_scripts()).c_str(),
-      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_pages,
       nullptr);
   webkit_user_content_manager_add_script(shell.scripts.get(), script);
   webkit_user_script_unref(script);
   shell.window = gtk::create_main_window(*main, shell.context.window_icon, shell.web_context.get(),
                                          shell.scripts.get(), shell.context.package.name);
+}
+
+// One instance per session: registered under the app id, a later launch only
+// activates the first, which brings its window to the front, and ends with 0.
+// Without a session bus the registration succeeds as a lone instance; should
+// a bus refuse the name, the app runs on its own all the same.
+GObjectRef<GtkApplication> register_application(const std::string& app_id) {
+  auto app =
+      GObjectRef<GtkApplication>::adopt(gtk_application_new(app_id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  GError* raw_error = nullptr;
+  if (g_application_register(G_APPLICATION(app.get()), nullptr, &raw_error)) return app;
+  const GErrorPtr error(raw_error);
+  std::fprintf(stderr, "lindvor: running as a separate instance: %s\n", error->message);
+  return GObjectRef<GtkApplication>::adopt(gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS));
+}
+
+// The first activation makes the window, every later one (another launch)
+// brings it to the front.
+void on_activate(GtkApplication* app, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (shell->window.window) {
+    // Asked of the application: the window may have been closed meanwhile.
+    if (GList* windows = gtk_application_get_windows(app)) gtk_window_present(GTK_WINDOW(windows->data));
+    return;
+  }
+  try {
+    create_window(*shell);
+    gtk_application_add_window(app, shell->window.window);
+  } catch (const std::exception& e) {
+    shell->setup_failure = e.what();
+    g_application_quit(G_APPLICATION(app));
+  }
 }
 
 }  // namespace
@@ -113,27 +151,16 @@ int build_and_run(AppBuilder builder, AppContext context) {
     throw FatalError(std::string("error while running application: ") + e.what());
   }
 
-  // The window is made once the loop runs.
-  g_idle_add_full(
-      G_PRIORITY_HIGH_IDLE,
-      +[](gpointer data) -> gboolean {
-        auto* s = static_cast<Shell*>(data);
-        try {
-          create_window(*s);
-        } catch (const std::exception& e) {
-          s->setup_failure = e.what();
-          gtk_main_quit();
-        }
-        return G_SOURCE_REMOVE;
-      },
-      shell.get(), nullptr);
-  gtk_main();
+  const auto app = register_application(shell->context.settings.app_id);
+  g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), shell.get());
+  // The program reads no arguments, so none reach the application's own parsing.
+  const int status = g_application_run(G_APPLICATION(app.get()), 0, nullptr);
 
   if (shell->setup_failure) throw FatalError("Failed to setup app: " + *shell->setup_failure);
   // Kept until the process ends: command tasks still under way may hold the
   // router's sets, and nobody waits for them.
   static_cast<void>(shell.release());
-  return 0;
+  return status;
 }
 
 }  // namespace lindvor::shell

@@ -3,7 +3,7 @@
 #include "shell/core/app_builder.hpp"
 #include "shell/core/dialog_commands.hpp"
 #include "shell/core/fs_commands.hpp"
-#include "shell/gtk/shell_app.hpp"
+#include "shell/core/shell_app.hpp"
 #include "src/lib/build_app_context_entry.hpp"
 #include "src/lib/dispatch_host_command.hpp"
 #include "src/lib/embedded_page.hpp"

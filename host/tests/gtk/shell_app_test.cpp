@@ -1,4 +1,4 @@
-#include "shell/gtk/shell_app.hpp"
+#include "shell/core/shell_app.hpp"
 
 #include <cstdlib>
 #include <memory>

@@ -27,18 +27,25 @@ async function startBus(env, address, args) {
 }
 
 /**
- * Gives the profile a private session bus and accessibility bus, so that its
- * message boxes can be read. Both addresses are in the environment before the
- * buses start: the registry daemon they start must find the same buses, and
+ * Starts the session bus the profile names, with the standard session
+ * configuration or `configFile`. Call before the first start; returns the stopper.
+ */
+export function enableSessionBus(profile, configFile) {
+  return startBus(profile.env, profile.env.DBUS_SESSION_BUS_ADDRESS, [configFile ? `--config-file=${configFile}` : '--session']);
+}
+
+/**
+ * Gives the profile its session bus and a private accessibility bus, so that
+ * its message boxes can be read. Both addresses are in the environment before
+ * the buses start: the registry daemon they start must find the same buses, and
  * neither app nor reader may join a bus another app left on the display.
  * Call before the first start; returns the stopper.
  */
 export async function enableAccessibility(profile) {
   const { env } = profile;
-  env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${join(env.XDG_RUNTIME_DIR, 'session-bus')}`;
   env.AT_SPI_BUS_ADDRESS = `unix:path=${join(env.XDG_RUNTIME_DIR, 'a11y-bus')}`;
   delete env.NO_AT_BRIDGE;
-  const stopSession = await startBus(env, env.DBUS_SESSION_BUS_ADDRESS, ['--session']);
+  const stopSession = await enableSessionBus(profile);
   try {
     const stopA11y = await startBus(env, env.AT_SPI_BUS_ADDRESS, ['--config-file=/usr/share/defaults/at-spi2/accessibility.conf']);
     return async () => {
@@ -124,4 +131,33 @@ export async function answerFileChooser(windowId, path) {
   await run('xdotool', ['type', '--delay', '5', path]);
   await sleep(300);
   await key('Return');
+}
+
+/**
+ * Drags `uri` from a window of another program onto the middle of the window
+ * `windowId` and drops it there, as a user drops a link or a file.
+ */
+export async function dropUri(windowId, uri) {
+  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', windowId]);
+  const geometry = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
+  const to = [geometry.X + Math.floor(geometry.WIDTH / 2), geometry.Y + Math.floor(geometry.HEIGHT / 2)];
+  const from = [geometry.X + geometry.WIDTH + 100, geometry.Y + 50];
+  const source = spawn('/usr/bin/python3', [join(here, 'drag_source.py'), uri, String(from[0] - 50), String(from[1] - 40)], {
+    env: { ...process.env, NO_AT_BRIDGE: '1' },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const ended = new Promise((done) => source.once('exit', done));
+  await new Promise((done, fail) => {
+    source.stdout.once('data', done);
+    source.once('exit', (code) => fail(new Error(`the drag source exited with ${code}`)));
+  });
+  // The drag starts past a threshold and each window must see the pointer
+  // pass, so the pointer moves in steps; the target answers before the release.
+  const moves = [];
+  for (let step = 1; step <= 20; step++) {
+    const at = from.map((start, i) => Math.round(start + ((to[i] - start) * step) / 20));
+    moves.push('mousemove', String(at[0]), String(at[1]), 'sleep', '0.05');
+  }
+  await run('xdotool', ['mousemove', '--sync', String(from[0]), String(from[1]), 'mousedown', '1', ...moves, 'sleep', '0.3', 'mouseup', '1']);
+  await ended;
 }

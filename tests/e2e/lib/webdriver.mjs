@@ -31,6 +31,10 @@ export function newProfile() {
     env[name] = join(root, dir);
     mkdirSync(env[name], { recursive: true, mode: 0o700 });
   }
+  // The profile's own session bus, which listens only once a test starts it
+  // (enableSessionBus): an app never meets another profile's instance or the
+  // desktop's, and without the bus it runs as a lone instance.
+  env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${join(env.XDG_RUNTIME_DIR, 'session-bus')}`;
   return { root, env, remove: () => rmSync(root, { recursive: true, force: true }) };
 }
 
