@@ -1,0 +1,65 @@
+// The calendar preview of a year of shifts in the real web view: every row is laid
+// out in the end, and a function chosen in one row changes that row alone, leaving
+// the page as a full render of the same state shows it.
+
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+
+import { STATE_KEY, activeTab, tableRows } from './lib/roster.mjs';
+import { AppSession } from './lib/webdriver.mjs';
+
+const TIMEOUT = 60_000;
+const DAYS = 366;
+
+/** A stored state with one night shift a day through 2024, each classified as the night function. */
+function yearOfNights() {
+  const functions = [
+    { id: 'dag', name: 'Dagvagt', keywords: 'dagvagt', exportEvent: true, splitLines: [] },
+    { id: 'nat', name: 'Nattevagt', keywords: 'nattevagt', exportEvent: true, busyStatus: 'OOF', splitLines: [] },
+  ];
+  const date = (day) => new Date(Date.UTC(2024, 0, 1 + day)).toISOString().slice(0, 10);
+  const events = Array.from({ length: DAYS }, (_, day) => ({
+    uid: `nat-${day}`,
+    summary: 'Nattevagt',
+    dtstart: `${date(day)} 22:00:00`,
+    dtend: `${date(day + 1)} 06:00:00`,
+    timeFrom: '22:00:00',
+    timeTo: '06:00:00',
+    functionId: 'nat',
+    importStatus: 'new',
+  }));
+  return { functions, events, activeTab: 'import' };
+}
+
+const hiddenRows = (app) => app.execute('return document.querySelectorAll("main tbody tr[hidden]").length');
+const lastRowLaidOut = (app) => app.execute('return document.querySelector("main tbody tr:last-child").getClientRects().length > 0');
+
+describe('calendar preview of a year of shifts', () => {
+  it('lays out every row and changes only the chosen one, as a full render would show it', { timeout: TIMEOUT }, async () => {
+    const app = await AppSession.start();
+    try {
+      await app.execute('localStorage.setItem(arguments[0], arguments[1]); location.reload();', [STATE_KEY, JSON.stringify(yearOfNights())]);
+      await app.waitFor(async () => (await activeTab(app)) === 'import');
+      await app.click('[data-tab="calendar"]');
+      await app.waitFor(async () => (await hiddenRows(app)) === 0 && (await lastRowLaidOut(app)));
+      assert.equal((await tableRows(app)).length, DAYS);
+
+      // Mark every row, then choose the day function far down the table as a user does.
+      await app.execute('document.querySelectorAll("main tbody tr").forEach((row) => { row.keptFromBefore = true; })');
+      await app.click('select[data-event-fn="nat-300"] option[value="dag"]');
+      await app.waitFor(async () => (await tableRows(app))[300][2] === 'Dagvagt');
+      const kept = await app.execute('return [...document.querySelectorAll("main tbody tr")].map((row) => row.keptFromBefore === true)');
+      assert.deepEqual(kept.map((wasKept, index) => (wasKept ? null : index)).filter((index) => index !== null), [300]);
+      assert.deepEqual((await tableRows(app))[300], ['2024-10-27', '22:00-06:00', 'Dagvagt', 'Nattevagt', 'Dagvagt', 'OPAQUE']);
+
+      const updated = await app.execute('return document.querySelector("main").innerHTML');
+      await app.click('[data-tab="import"]');
+      await app.click('[data-tab="calendar"]');
+      await app.waitFor(async () => (await hiddenRows(app)) === 0);
+      assert.equal(await app.execute('return document.querySelector("main").innerHTML'), updated);
+    } finally {
+      await app.quit();
+      app.profile.remove();
+    }
+  });
+});
