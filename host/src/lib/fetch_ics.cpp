@@ -6,7 +6,6 @@
 #include <memory>
 #include <string_view>
 #include <tuple>
-#include <utility>
 
 #include "shell/core/text_codec.hpp"
 #include "src/lib/ca_bundle.hpp"
@@ -128,18 +127,18 @@ class Options {
 }  // namespace
 
 FetchResult fetch_ics(const std::string& url, const FetchOptions& options) {
-  const auto parsed = parse_url(url);
-  if (!parsed) return FetchFailure{"builder error"};
+  auto target = parse_url(url);
+  if (!target) return FetchFailure{"builder error"};
 
-  Url target = *parsed;
-  const std::string username = shell::percent_decode(std::exchange(target.username, {}));
-  const std::string password = shell::percent_decode(std::exchange(target.password, {}));
-  const std::string url_suffix = " for url (" + target.serialize() + ")";
-  if (!target.host || (target.scheme != "http" && target.scheme != "https")) {
-    return FetchFailure{"builder error" + url_suffix};
-  }
-  target.fragment.reset();
-  const std::string request_url = target.serialize();
+  const std::string username = shell::percent_decode(target->username());
+  const std::string password = shell::percent_decode(target->password());
+  target->remove_credentials();
+  const std::string url_suffix = " for url (" + target->serialize() + ")";
+  const std::string scheme = target->scheme();
+  // An http or https URL always has a host: the parser refuses one without.
+  if (scheme != "http" && scheme != "https") return FetchFailure{"builder error" + url_suffix};
+  target->remove_fragment();
+  const std::string request_url = target->serialize();
 
   if (!curl_ready()) return FetchFailure{"builder error"};
   const EasyHandle handle(curl_easy_init());
@@ -149,7 +148,7 @@ FetchResult fetch_ics(const std::string& url, const FetchOptions& options) {
   const std::string_view roots = options.ca_bundle_pem ? std::string_view(*options.ca_bundle_pem)
                                                        : compiled_in_ca_bundle();
   curl_blob roots_blob{const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_COPY};
-  const ProxySettings proxy = proxy_from_environment(target.scheme);
+  const ProxySettings proxy = proxy_from_environment(scheme);
   Transfer transfer;
   transfer.handle = handle.get();
 

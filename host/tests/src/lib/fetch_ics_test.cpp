@@ -274,10 +274,12 @@ INSTANTIATE_TEST_SUITE_P(
     cases, fetch_ics_url,
     testing::Values(UrlFailureCase{"webcal://Example.com/vagter.ics", "builder error for url (webcal://Example.com/vagter.ics)"},
                     UrlFailureCase{"webcal://anna:pw@example.com/v.ics", "builder error for url (webcal://example.com/v.ics)"},
+                    UrlFailureCase{" \twebcal://Example.com/vagt\tplan 2.ics\n", "builder error for url (webcal://Example.com/vagtplan%202.ics)"},
                     UrlFailureCase{"example.com/feed.ics", "builder error"},
                     UrlFailureCase{"", "builder error"},
                     UrlFailureCase{"http://", "builder error"},
                     UrlFailureCase{"http://exa mple.com/", "builder error"},
+                    UrlFailureCase{"https://k\xC3\xA4rvolt.dk%00.evil.example/", "builder error"},
                     UrlFailureCase{"mailto:vagt@example.com", "builder error for url (mailto:vagt@example.com)"},
                     UrlFailureCase{"file:///tmp/vagter.ics", "builder error for url (file:///tmp/vagter.ics)"}));
 
@@ -442,7 +444,9 @@ class fetch_ics_proxy : public fetch_ics_call {
 TEST_F(fetch_ics_proxy, sends_http_through_the_proxy_with_the_host_in_ascii) {
   environment.set("HTTP_PROXY", proxy.address());
   EXPECT_EQ(body_of(fetch_ics("http://B\xC3\xBC" "cher.example/vagter.ics")), "via proxy");
-  EXPECT_EQ(proxy.targets(), std::vector<std::string>{"http://xn--bcher-kva.example/vagter.ics"});
+  EXPECT_EQ(body_of(fetch_ics("http://\xE2\x98\x83.net/vagter.ics")), "via proxy");
+  EXPECT_EQ(proxy.targets(),
+            (std::vector<std::string>{"http://xn--bcher-kva.example/vagter.ics", "http://xn--n3h.net/vagter.ics"}));
 }
 
 struct ProxyCase {
