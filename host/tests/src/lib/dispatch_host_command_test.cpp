@@ -82,5 +82,27 @@ TEST_F(fetch_ics_dispatch, a_silent_server_keeps_only_its_own_call_open) {
   for (const AnswerProbe& probe : hanging) EXPECT_EQ(probe.count(), 0u);
 }
 
+TEST_F(fetch_ics_dispatch, stalled_downloads_run_four_at_a_time_and_hold_up_no_file_read) {
+  RawTcpServer silent([](int fd, const std::atomic<bool>& stopping) {
+    RawTcpServer::read_request_head(fd);
+    while (!stopping) std::this_thread::sleep_for(10ms);
+  });
+  TempDir dir;
+  const auto file = dir / "a.ics";
+  std::ofstream(file) << "A";
+  scope.admit_file(file);
+
+  std::vector<AnswerProbe> stalled;
+  for (int i = 0; i < 16; ++i) stalled.push_back(call("fetch_ics", json{{"url", silent.url("/never")}}));
+  for (int waited = 0; silent.accepted() < 4 && waited < 2000; ++waited) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(bytes_of(read(file.string())), "A");
+  std::this_thread::sleep_for(50ms);  // room for a fifth download to start, were the pool to allow it
+  EXPECT_EQ(silent.accepted(), 4);
+
+  silent.stop();  // the four running downloads fail; the waiting ones then find nobody listening
+  const std::string expected = "error sending request for url (" + silent.url("/never") + ")";
+  for (const AnswerProbe& probe : stalled) EXPECT_EQ(error_text(probe.wait()), expected);
+}
+
 }  // namespace
 }  // namespace lindvor::test
