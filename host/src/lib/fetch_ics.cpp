@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <climits>
 #include <memory>
 #include <string_view>
 #include <tuple>
@@ -86,6 +85,8 @@ std::string http_status_text(long status) { return "HTTP-fejl: " + std::to_strin
 
 // The one place that turns the outcome of a transfer into the page's text.
 std::string failure_text(CURLcode code, const Transfer& transfer, const std::string& url_suffix) {
+  // A stalled server ends the same way whether it stalls in the head or in the body.
+  if (code == CURLE_OPERATION_TIMEDOUT) return "error sending request" + url_suffix;
   if (transfer.body_started) return "error decoding response body";
   // A complete head that was neither 2xx nor followed as a redirect; a redirect whose
   // target cannot be followed ends in a URL error and reports its own status too.
@@ -163,9 +164,9 @@ FetchResult fetch_ics(const std::string& url, const FetchOptions& options) {
   set(CURLOPT_HTTPHEADER, headers.get());
   set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  // libcurl always has a connect time-out (300 s by default); the longest it accepts
-  // (about 24 days) is as close to none as it allows.
-  set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(INT_MAX));
+  set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
+  set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+  set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stall_timeout.count()));
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_FORBID_REUSE, 1L);
   if (!username.empty() || !password.empty()) {

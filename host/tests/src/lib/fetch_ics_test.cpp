@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 using namespace std::string_literals;
 using test::LocalServer;
 using test::RawTcpServer;
+using test::UnansweredListener;
 
 std::string body_of(const FetchResult& result) {
   if (const auto* failure = std::get_if<FetchFailure>(&result)) return "<failure: " + failure->text + ">";
@@ -338,8 +339,100 @@ TEST_F(fetch_ics_call, silent_server_does_not_hold_up_another_download) {
   EXPECT_EQ(body_of(fetch_ics(answering.url("/feed.ics"))), "svar");
   EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout) << "the silent call gave up by itself";
 
-  silent.stop();  // closing the connection is the only thing that ends the waiting call
+  silent.stop();  // ends the waiting call long before its stall time-out would
   EXPECT_EQ(failure_of(waiting.get()), "error sending request for url (" + silent.url("/feed.ics") + ")");
+}
+
+// ---------------------------------------------------------------- time-outs
+
+// Sleeps for `time` unless the server stops first; tells whether it may go on.
+bool pause(const std::atomic<bool>& stopping, std::chrono::milliseconds time) {
+  for (auto left = time; left > 0ms; left -= 5ms) {
+    if (stopping) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return !stopping;
+}
+
+void stay_silent(int, const std::atomic<bool>& stopping) { pause(stopping, 1h); }
+
+// The defaults, but one limit shortened so that a test takes seconds.
+FetchOptions with_connect_timeout(std::chrono::milliseconds limit) {
+  FetchOptions options;
+  options.connect_timeout = limit;
+  return options;
+}
+FetchOptions with_stall_timeout(std::chrono::seconds limit) {
+  FetchOptions options;
+  options.stall_timeout = limit;
+  return options;
+}
+
+// The download must give up by itself after `limit`, with the time-out's text. Should it
+// wait far longer, stopping the server ends it, so the test fails instead of hanging.
+template <typename Server>
+void expect_gives_up(Server& server, const std::string& url, const FetchOptions& options,
+                     std::chrono::milliseconds limit) {
+  SCOPED_TRACE(url);
+  const auto start = std::chrono::steady_clock::now();
+  auto download = std::async(std::launch::async, [&] { return fetch_ics(url, options); });
+  if (download.wait_for(limit + 8s) != std::future_status::ready) {
+    ADD_FAILURE() << "still waiting long after the limit of " << limit.count() << " ms";
+    server.stop();
+  }
+  const auto result = download.get();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(failure_of(result), "error sending request for url (" + url + ")");
+  EXPECT_GE(took, limit - 50ms) << "gave up before the limit";
+}
+
+TEST_F(fetch_ics_call, gives_up_a_connection_that_is_never_answered) {
+  UnansweredListener unanswered;
+  expect_gives_up(unanswered, "http://127.0.0.1:" + std::to_string(unanswered.port()) + "/feed.ics",
+                  with_connect_timeout(500ms), 500ms);
+}
+
+TEST_F(fetch_ics_call, gives_up_a_tls_handshake_that_is_never_answered) {
+  RawTcpServer silent(stay_silent);
+  expect_gives_up(silent, "https://127.0.0.1:" + std::to_string(silent.port()) + "/feed.ics",
+                  with_connect_timeout(500ms), 500ms);
+}
+
+struct StallCase {
+  std::string name;
+  std::string first;                 // sent at once after the request head
+  std::optional<char> now_and_then;  // then one such byte every 1.5 s, less than a byte a second
+};
+
+class fetch_ics_stall : public fetch_ics_call, public testing::WithParamInterface<StallCase> {};
+
+TEST_P(fetch_ics_stall, gives_up_when_less_than_a_byte_a_second_arrives) {
+  const auto& param = GetParam();
+  RawTcpServer server([&](int fd, const std::atomic<bool>& stopping) {
+    RawTcpServer::read_request_head(fd);
+    RawTcpServer::send_all(fd, param.first);
+    while (pause(stopping, 1500ms)) {
+      if (param.now_and_then) RawTcpServer::send_all(fd, std::string(1, *param.now_and_then));
+    }
+  });
+  expect_gives_up(server, server.url("/feed.ics"), with_stall_timeout(3s), 3s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fetch_ics_stall,
+    testing::Values(StallCase{"silent", "", std::nullopt},
+                    StallCase{"head_dripping", "HTTP/1.1 200 OK\r\nX-Vent: ", 'a'},
+                    StallCase{"body_dripping", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", 'x'}),
+    [](const testing::TestParamInfo<StallCase>& c) { return c.param.name; });
+
+TEST_F(fetch_ics_call, a_slow_but_steady_body_is_read_to_its_end) {
+  RawTcpServer server([](int fd, const std::atomic<bool>& stopping) {
+    RawTcpServer::read_request_head(fd);
+    RawTcpServer::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 16\r\n\r\n");
+    for (int i = 0; i < 16 && pause(stopping, 250ms); ++i) RawTcpServer::send_all(fd, "x");
+  });
+  // Four bytes a second for four seconds: slow, but never below a byte a second.
+  EXPECT_EQ(body_of(fetch_ics(server.url("/feed.ics"), with_stall_timeout(2s))), std::string(16, 'x'));
 }
 
 // ---------------------------------------------------------------- TLS
