@@ -17,6 +17,7 @@ namespace {
 constexpr const char* user_agent = "Tarvesk Lindvor/0.1";
 constexpr const char* accept_header = "Accept: text/calendar, application/octet-stream, text/plain";
 constexpr long max_redirects = 10;
+constexpr std::size_t max_body_bytes = 64 * 1024 * 1024;
 
 struct EasyDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -35,6 +36,7 @@ struct Transfer {
   long last_status = 0;         // of the last complete response head
   bool body_started = false;    // a 2xx head is complete: what follows is the body
   bool status_refused = false;  // stopped at a head outside 200-299, body unread
+  bool body_too_large = false;  // stopped at max_body_bytes
 };
 
 bool has_value_after_colon(std::string_view line) {
@@ -73,6 +75,10 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     transfer.status_refused = true;
     return 0;
   }
+  if (size * count > max_body_bytes - transfer.body.size()) {
+    transfer.body_too_large = true;
+    return 0;
+  }
   try {
     transfer.body.append(data, size * count);
   } catch (...) {
@@ -85,6 +91,7 @@ std::string http_status_text(long status) { return "HTTP-fejl: " + std::to_strin
 
 // The one place that turns the outcome of a transfer into the page's text.
 std::string failure_text(CURLcode code, const Transfer& transfer, const std::string& url_suffix) {
+  if (transfer.body_too_large) return "response body larger than 64 MiB";
   // A stalled server ends the same way whether it stalls in the head or in the body.
   if (code == CURLE_OPERATION_TIMEDOUT) return "error sending request" + url_suffix;
   if (transfer.body_started) return "error decoding response body";

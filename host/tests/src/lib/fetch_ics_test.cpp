@@ -343,7 +343,7 @@ TEST_F(fetch_ics_call, silent_server_does_not_hold_up_another_download) {
   EXPECT_EQ(failure_of(waiting.get()), "error sending request for url (" + silent.url("/feed.ics") + ")");
 }
 
-// ---------------------------------------------------------------- time-outs
+// ---------------------------------------------------------------- time-outs and size
 
 // Sleeps for `time` unless the server stops first; tells whether it may go on.
 bool pause(const std::atomic<bool>& stopping, std::chrono::milliseconds time) {
@@ -434,6 +434,54 @@ TEST_F(fetch_ics_call, a_slow_but_steady_body_is_read_to_its_end) {
   // Four bytes a second for four seconds: slow, but never below a byte a second.
   EXPECT_EQ(body_of(fetch_ics(server.url("/feed.ics"), with_stall_timeout(2s))), std::string(16, 'x'));
 }
+
+struct SizeCase {
+  std::string name;
+  std::size_t size;
+  bool length_declared;
+};
+
+class fetch_ics_size : public fetch_ics_call, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(fetch_ics_size, takes_a_body_of_64_mib_and_not_a_byte_more) {
+  constexpr std::size_t cap = 64 * 1024 * 1024;
+  const auto& param = GetParam();
+  LocalServer server;
+  server.server().Get("/feed.ics", [&](const httplib::Request&, httplib::Response& response) {
+    const auto provide = [size = param.size](std::size_t offset, httplib::DataSink& sink) {
+      static const std::string chunk(1024 * 1024, 'x');
+      if (offset < size) return sink.write(chunk.data(), std::min(chunk.size(), size - offset));
+      sink.done();
+      return true;
+    };
+    if (param.length_declared) {
+      response.set_content_provider(param.size, "text/calendar",
+                                    [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                      return provide(offset, sink);
+                                    });
+    } else {
+      response.set_chunked_content_provider("text/calendar", provide);
+    }
+  });
+  server.start();
+
+  // Never prints the body: it is tens of MiB.
+  const auto result = fetch_ics(server.url("/feed.ics"));
+  const auto* body = std::get_if<std::string>(&result);
+  if (param.size <= cap) {
+    ASSERT_NE(body, nullptr) << std::get<FetchFailure>(result).text;
+    EXPECT_EQ(body->size(), param.size);
+  } else {
+    ASSERT_EQ(body, nullptr) << "took a body of " << body->size() << " bytes";
+    EXPECT_EQ(std::get<FetchFailure>(result).text, "response body larger than 64 MiB");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, fetch_ics_size,
+                         testing::Values(SizeCase{"exactly_64_mib", 64 * 1024 * 1024, false},
+                                         SizeCase{"a_byte_more", 64 * 1024 * 1024 + 1, false},
+                                         SizeCase{"a_byte_more_declared", 64 * 1024 * 1024 + 1, true}),
+                         [](const testing::TestParamInfo<SizeCase>& c) { return c.param.name; });
 
 // ---------------------------------------------------------------- TLS
 
