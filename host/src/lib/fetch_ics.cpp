@@ -32,11 +32,13 @@ using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 struct Transfer {
   CURL* handle = nullptr;
   std::string body;
-  bool location_seen = false;   // in the response head being read
-  long last_status = 0;         // of the last complete response head
-  bool body_started = false;    // a 2xx head is complete: what follows is the body
-  bool status_refused = false;  // stopped at a head outside 200-299, body unread
-  bool body_too_large = false;  // stopped at max_body_bytes
+  bool status_line_next = true;  // the next header line begins a response head
+  bool head_malformed = false;    // stopped at a status line that does not parse
+  bool location_seen = false;     // in the response head being read
+  long last_status = 0;           // of the last complete response head
+  bool body_started = false;      // a 2xx head is complete: what follows is the body
+  bool status_refused = false;    // stopped at a head outside 200-299, body unread
+  bool body_too_large = false;    // stopped at max_body_bytes
 };
 
 bool has_value_after_colon(std::string_view line) {
@@ -44,16 +46,32 @@ bool has_value_after_colon(std::string_view line) {
   return value.find_first_not_of(" \t\r\n") != std::string_view::npos;
 }
 
+// "HTTP/1.1 200 OK": the version, a blank, three digits, then a blank or the line's end.
+// libcurl takes a status line it cannot parse for a 200.
+bool is_status_line(std::string_view line) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return line.size() >= 12 && line.starts_with("HTTP/1.") && digit(line[7]) && line[8] == ' ' &&
+         line[9] >= '1' && line[9] <= '9' && digit(line[10]) && digit(line[11]) &&
+         (line.size() == 12 || line[12] == ' ' || line[12] == '\r' || line[12] == '\n');
+}
+
 // Sees every header line of every response, redirects included.
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
   const std::string_view line(data, length);
-  if (shell::starts_with_ignoring_ascii_case(line, "http/")) {
+  if (transfer.body_started) return length;  // trailers after a chunked body
+  if (transfer.status_line_next) {
+    transfer.status_line_next = false;
     transfer.location_seen = false;
+    if (!is_status_line(line)) {
+      transfer.head_malformed = true;
+      return 0;
+    }
   } else if (shell::starts_with_ignoring_ascii_case(line, "location:")) {
     transfer.location_seen = has_value_after_colon(line);
   } else if (line == "\r\n" || line == "\n") {
+    transfer.status_line_next = true;
     long status = 0;
     curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200) return length;  // an interim response; the real one follows
@@ -92,8 +110,8 @@ std::string http_status_text(long status) { return "HTTP-fejl: " + std::to_strin
 // The one place that turns the outcome of a transfer into the page's text.
 std::string failure_text(CURLcode code, const Transfer& transfer, const std::string& url_suffix) {
   if (transfer.body_too_large) return "response body larger than 64 MiB";
-  // A stalled server ends the same way whether it stalls in the head or in the body.
-  if (code == CURLE_OPERATION_TIMEDOUT) return "error sending request" + url_suffix;
+  // A head that does not parse fails as sending does, and so does a stall, head or body.
+  if (code == CURLE_OPERATION_TIMEDOUT || transfer.head_malformed) return "error sending request" + url_suffix;
   if (transfer.body_started) return "error decoding response body";
   // A complete head that was neither 2xx nor followed as a redirect; a redirect whose
   // target cannot be followed ends in a URL error and reports its own status too.

@@ -316,11 +316,34 @@ INSTANTIATE_TEST_SUITE_P(
                     RawCase{"half_a_head", "HTTP/1.1 200 OK\r\nContent-Len", true, "error sending request"},
                     RawCase{"half_a_404_head", "HTTP/1.1 404 Not Fo", true, "error sending request"},
                     RawCase{"not_http", "SSH-2.0-OpenSSH\r\n", true, "error sending request"},
+                    // libcurl reads these status lines as a 200
+                    RawCase{"no_version", "HTTP/x 404\r\nContent-Length: 2\r\n\r\nok", true,
+                            "error sending request"},
+                    RawCase{"lower_case", "http/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nok", true,
+                            "error sending request"},
+                    RawCase{"after_interim", "HTTP/1.1 100 Continue\r\n\r\nHTTP/x 200\r\nContent-Length: 2\r\n\r\nok",
+                            true, "error sending request"},
+                    // and this one as HTTP/2, which was never asked for
+                    RawCase{"version_2", "HTTP/2 200\r\nContent-Length: 2\r\n\r\nok", true, "error sending request"},
                     RawCase{"short_body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nBEGIN:", false,
                             "error decoding response body"},
                     RawCase{"broken_chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false,
                             "error decoding response body"}),
     [](const testing::TestParamInfo<RawCase>& c) { return c.param.name; });
+
+TEST_F(fetch_ics_call, takes_every_well_formed_status_line) {
+  for (const std::string answer : {"HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok",
+                                   "HTTP/1.0 203 Non-Authoritative Information\r\nContent-Length: 2\r\n\r\nok",
+                                   "HTTP/1.1 200 OK\nContent-Length: 2\n\nok",
+                                   "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 \r\nContent-Length: 2\r\n\r\nok",
+                                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\nX-Sum: 1\r\n\r\n"}) {
+    RawTcpServer server([&](int fd, const std::atomic<bool>&) {
+      RawTcpServer::read_request_head(fd);
+      RawTcpServer::send_all(fd, answer);
+    });
+    EXPECT_EQ(body_of(fetch_ics(server.url("/x"))), "ok") << answer;
+  }
+}
 
 TEST_F(fetch_ics_call, silent_server_does_not_hold_up_another_download) {
   RawTcpServer silent([](int fd, const std::atomic<bool>& stopping) {
