@@ -9,23 +9,12 @@
 
 namespace lindvor::shell {
 
-namespace {
+WorkerPool::WorkerPool(std::size_t threads) : m_threads(std::make_unique<asio::thread_pool>(threads)) {}
 
-asio::thread_pool& pool() {
-  // A download may wait forever for a silent server, so threads are plentiful
-  // enough that such calls do not hold up the others.
-  static const std::size_t threads = std::max<std::size_t>(16, std::thread::hardware_concurrency());
-  // Never destroyed: joining at exit would hang on a download that never ends.
-  static auto* const instance = new asio::thread_pool(threads);
-  return *instance;
-}
+WorkerPool::~WorkerPool() = default;
 
-}  // namespace
-
-void post(std::function<void()> task) { asio::post(pool(), std::move(task)); }
-
-void post_call(InvokeCall call, CallWork work) {
-  post([call = std::move(call), work = std::move(work)]() {
+void WorkerPool::post_call(InvokeCall call, CallWork work) {
+  asio::post(*m_threads, [call = std::move(call), work = std::move(work)]() {
     InvokeResponse answer;
     try {
       answer = work(call.request);
@@ -36,6 +25,15 @@ void post_call(InvokeCall call, CallWork work) {
     }
     call.respond(std::move(answer));
   });
+}
+
+void post_call(InvokeCall call, CallWork work) {
+  // A file command may block on a slow or hung file system, so threads are plentiful
+  // enough that such calls do not hold up the others.
+  static const std::size_t threads = std::max<std::size_t>(16, std::thread::hardware_concurrency());
+  // Never destroyed: joining at exit would hang on a call that never ends.
+  static auto* const pool = new WorkerPool(threads);
+  pool->post_call(std::move(call), std::move(work));
 }
 
 }  // namespace lindvor::shell

@@ -5,8 +5,8 @@
 
 namespace lindvor::host {
 
-// "fetch_ics" (byte for byte) moves the call into a detached task on the worker
-// pool and returns true at once; anything else returns false, call untouched.
+// "fetch_ics" (byte for byte) moves the call into a detached task on the pool of
+// downloads and returns true at once; anything else returns false, call untouched.
 bool dispatch_host_command(shell::InvokeCall& call);
 
 }  // namespace lindvor::host

@@ -2,11 +2,9 @@
 
 #include <curl/curl.h>
 
-#include <climits>
 #include <memory>
 #include <string_view>
 #include <tuple>
-#include <utility>
 
 #include "shell/core/text_codec.hpp"
 #include "src/lib/ca_bundle.hpp"
@@ -19,6 +17,7 @@ namespace {
 constexpr const char* user_agent = "Tarvesk Lindvor/0.1";
 constexpr const char* accept_header = "Accept: text/calendar, application/octet-stream, text/plain";
 constexpr long max_redirects = 10;
+constexpr std::size_t max_body_bytes = 64 * 1024 * 1024;
 
 struct EasyDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -33,10 +32,13 @@ using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 struct Transfer {
   CURL* handle = nullptr;
   std::string body;
-  bool location_seen = false;   // in the response head being read
-  long last_status = 0;         // of the last complete response head
-  bool body_started = false;    // a 2xx head is complete: what follows is the body
-  bool status_refused = false;  // stopped at a head outside 200-299, body unread
+  bool status_line_next = true;  // the next header line begins a response head
+  bool head_malformed = false;    // stopped at a status line that does not parse
+  bool location_seen = false;     // in the response head being read
+  long last_status = 0;           // of the last complete response head
+  bool body_started = false;      // a 2xx head is complete: what follows is the body
+  bool status_refused = false;    // stopped at a head outside 200-299, body unread
+  bool body_too_large = false;    // stopped at max_body_bytes
 };
 
 bool has_value_after_colon(std::string_view line) {
@@ -44,16 +46,32 @@ bool has_value_after_colon(std::string_view line) {
   return value.find_first_not_of(" \t\r\n") != std::string_view::npos;
 }
 
+// "HTTP/1.1 200 OK": the version, a blank, three digits, then a blank or the line's end.
+// libcurl takes a status line it cannot parse for a 200.
+bool is_status_line(std::string_view line) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return line.size() >= 12 && line.starts_with("HTTP/1.") && digit(line[7]) && line[8] == ' ' &&
+         line[9] >= '1' && line[9] <= '9' && digit(line[10]) && digit(line[11]) &&
+         (line.size() == 12 || line[12] == ' ' || line[12] == '\r' || line[12] == '\n');
+}
+
 // Sees every header line of every response, redirects included.
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
   const std::string_view line(data, length);
-  if (shell::starts_with_ignoring_ascii_case(line, "http/")) {
+  if (transfer.body_started) return length;  // trailers after a chunked body
+  if (transfer.status_line_next) {
+    transfer.status_line_next = false;
     transfer.location_seen = false;
+    if (!is_status_line(line)) {
+      transfer.head_malformed = true;
+      return 0;
+    }
   } else if (shell::starts_with_ignoring_ascii_case(line, "location:")) {
     transfer.location_seen = has_value_after_colon(line);
   } else if (line == "\r\n" || line == "\n") {
+    transfer.status_line_next = true;
     long status = 0;
     curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200) return length;  // an interim response; the real one follows
@@ -75,6 +93,10 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     transfer.status_refused = true;
     return 0;
   }
+  if (size * count > max_body_bytes - transfer.body.size()) {
+    transfer.body_too_large = true;
+    return 0;
+  }
   try {
     transfer.body.append(data, size * count);
   } catch (...) {
@@ -87,6 +109,9 @@ std::string http_status_text(long status) { return "HTTP-fejl: " + std::to_strin
 
 // The one place that turns the outcome of a transfer into the page's text.
 std::string failure_text(CURLcode code, const Transfer& transfer, const std::string& url_suffix) {
+  if (transfer.body_too_large) return "response body larger than 64 MiB";
+  // A head that does not parse fails as sending does, and so does a stall, head or body.
+  if (code == CURLE_OPERATION_TIMEDOUT || transfer.head_malformed) return "error sending request" + url_suffix;
   if (transfer.body_started) return "error decoding response body";
   // A complete head that was neither 2xx nor followed as a redirect; a redirect whose
   // target cannot be followed ends in a URL error and reports its own status too.
@@ -128,18 +153,18 @@ class Options {
 }  // namespace
 
 FetchResult fetch_ics(const std::string& url, const FetchOptions& options) {
-  const auto parsed = parse_url(url);
-  if (!parsed) return FetchFailure{"builder error"};
+  auto target = parse_url(url);
+  if (!target) return FetchFailure{"builder error"};
 
-  Url target = *parsed;
-  const std::string username = shell::percent_decode(std::exchange(target.username, {}));
-  const std::string password = shell::percent_decode(std::exchange(target.password, {}));
-  const std::string url_suffix = " for url (" + target.serialize() + ")";
-  if (!target.host || (target.scheme != "http" && target.scheme != "https")) {
-    return FetchFailure{"builder error" + url_suffix};
-  }
-  target.fragment.reset();
-  const std::string request_url = target.serialize();
+  const std::string username = shell::percent_decode(target->username());
+  const std::string password = shell::percent_decode(target->password());
+  target->remove_credentials();
+  const std::string url_suffix = " for url (" + target->serialize() + ")";
+  const std::string scheme = target->scheme();
+  // An http or https URL always has a host: the parser refuses one without.
+  if (scheme != "http" && scheme != "https") return FetchFailure{"builder error" + url_suffix};
+  target->remove_fragment();
+  const std::string request_url = target->serialize();
 
   if (!curl_ready()) return FetchFailure{"builder error"};
   const EasyHandle handle(curl_easy_init());
@@ -149,7 +174,7 @@ FetchResult fetch_ics(const std::string& url, const FetchOptions& options) {
   const std::string_view roots = options.ca_bundle_pem ? std::string_view(*options.ca_bundle_pem)
                                                        : compiled_in_ca_bundle();
   curl_blob roots_blob{const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_COPY};
-  const ProxySettings proxy = proxy_from_environment(target.scheme);
+  const ProxySettings proxy = proxy_from_environment(scheme);
   Transfer transfer;
   transfer.handle = handle.get();
 
@@ -164,9 +189,9 @@ FetchResult fetch_ics(const std::string& url, const FetchOptions& options) {
   set(CURLOPT_HTTPHEADER, headers.get());
   set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  // libcurl always has a connect time-out (300 s by default); the longest it accepts
-  // (about 24 days) is as close to none as it allows.
-  set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(INT_MAX));
+  set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
+  set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+  set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stall_timeout.count()));
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_FORBID_REUSE, 1L);
   if (!username.empty() || !password.empty()) {

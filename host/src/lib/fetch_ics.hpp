@@ -1,10 +1,16 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <variant>
 
 namespace lindvor::host {
+
+// A download fails when connecting (TLS included) takes longer than this...
+inline constexpr std::chrono::milliseconds download_connect_timeout = std::chrono::seconds(30);
+// ...or when less than a byte a second arrives for this long, head or body.
+inline constexpr std::chrono::seconds download_stall_timeout{60};
 
 // Carries the exact text the page receives as the rejection of its call.
 struct FetchFailure {
@@ -15,6 +21,8 @@ using FetchResult = std::variant<std::string /* body as UTF-8 text */, FetchFail
 
 struct FetchOptions {  // tests only; the app uses the defaults
   std::optional<std::string> ca_bundle_pem;  // replaces the compiled-in roots (a test CA)
+  std::chrono::milliseconds connect_timeout = download_connect_timeout;
+  std::chrono::seconds stall_timeout = download_stall_timeout;
 };
 
 // Blocking; builds a fresh client per call; never throws for network or input problems.

@@ -1,29 +1,34 @@
 #pragma once
-// The part of the WHATWG URL Standard that a download needs: parsing an absolute
-// URL (no base URL) and serialising it back.
+// URLs as the WHATWG URL Standard parses and serialises them, host names through
+// UTS #46 IDNA. ada does the parsing; this keeps it out of our headers.
 
-#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace lindvor::host {
 
-struct Url {
-  std::string scheme;    // lower case, without the ':'
-  std::string username;  // percent-encoded
-  std::string password;  // percent-encoded
-  std::optional<std::string> host;  // serialised: ASCII domain, IPv4, [IPv6] or opaque host
-  std::optional<std::uint16_t> port;  // absent when it is the scheme's default
-  bool has_opaque_path = false;
-  std::vector<std::string> path_segments;  // when the path is a list
-  std::string opaque_path;                 // when has_opaque_path
-  std::optional<std::string> query;
-  std::optional<std::string> fragment;
+class Url {
+ public:
+  ~Url();
+  Url(Url&&) noexcept;
+  Url& operator=(Url&&) noexcept;
 
-  [[nodiscard]] bool is_special() const;
+  [[nodiscard]] std::string scheme() const;    // lower case, without the ':'
+  [[nodiscard]] std::string username() const;  // percent-encoded
+  [[nodiscard]] std::string password() const;  // percent-encoded
   [[nodiscard]] std::string serialize() const;
+
+  void remove_credentials();
+  void remove_fragment();
+
+ private:
+  struct Parsed;
+  explicit Url(std::unique_ptr<Parsed> parsed);
+  friend std::optional<Url> parse_url(std::string_view input);
+
+  std::unique_ptr<Parsed> m_parsed;
 };
 
 // Empty when the text is not an absolute URL.

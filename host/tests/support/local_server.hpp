@@ -143,4 +143,46 @@ class RawTcpServer {
   std::thread m_acceptor;
 };
 
+// A listener that never accepts and whose queue is already full: the kernel drops further
+// connection attempts unanswered, as a host that does not reply would.
+class UnansweredListener {
+ public:
+  UnansweredListener() {
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || m_filler < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(m_listener, 0) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::connect(m_filler, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+      throw std::runtime_error("unanswered test listener cannot listen");
+    }
+    m_port = ntohs(address.sin_port);
+    // The queue (one place for a backlog of 0) is full once the filler waits in it.
+    pollfd queued{m_listener, POLLIN, 0};
+    if (::poll(&queued, 1, 5000) != 1) throw std::runtime_error("unanswered test listener did not fill");
+  }
+  ~UnansweredListener() { stop(); }
+  UnansweredListener(const UnansweredListener&) = delete;
+  UnansweredListener& operator=(const UnansweredListener&) = delete;
+
+  // Connection attempts still waiting are then refused.
+  void stop() {
+    if (m_listener < 0) return;
+    ::close(m_filler);
+    ::close(m_listener);
+    m_listener = -1;
+  }
+
+  [[nodiscard]] int port() const { return m_port; }
+
+ private:
+  int m_listener = -1;
+  int m_filler = -1;
+  int m_port = 0;
+};
+
 }  // namespace lindvor::test

@@ -58,28 +58,53 @@ TEST_F(fetch_ics_dispatch, argument_errors_name_fetch_ics_and_url) {
   for (const auto& [body, expected] : rows) EXPECT_EQ(error_text(call("fetch_ics", body).wait()), expected);
 }
 
-TEST_F(fetch_ics_dispatch, a_silent_server_keeps_only_its_own_call_open) {
-  RawTcpServer silent([](int fd, const std::atomic<bool>& stopping) {
+// A server that takes downloads and never answers them, and a file the user chose.
+class fetch_ics_stalled : public BridgeTest {
+ protected:
+  fetch_ics_stalled() {
+    std::ofstream(file) << "A";
+    scope.admit_file(file);
+  }
+
+  // Starts `count` downloads from the silent server; returns once `running` are connected.
+  std::vector<AnswerProbe> stall(int count, int running) {
+    std::vector<AnswerProbe> stalled;
+    for (int i = 0; i < count; ++i) stalled.push_back(call("fetch_ics", json{{"url", silent.url("/never")}}));
+    for (int waited = 0; silent.accepted() < running && waited < 2000; ++waited) std::this_thread::sleep_for(1ms);
+    return stalled;
+  }
+
+  RawTcpServer silent{[](int fd, const std::atomic<bool>& stopping) {
     RawTcpServer::read_request_head(fd);
     while (!stopping) std::this_thread::sleep_for(10ms);
-  });
+  }};
+  TempDir dir;
+  const std::filesystem::path file = dir / "a.ics";
+};
+
+TEST_F(fetch_ics_stalled, a_silent_server_keeps_only_its_own_call_open) {
   LocalServer server;
   server.server().Get("/ok.ics", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("BEGIN:VCALENDAR", "text/calendar");
   });
   server.start();
-  TempDir dir;
-  const auto file = dir / "a.ics";
-  std::ofstream(file) << "A";
-  scope.admit_file(file);
 
-  std::vector<AnswerProbe> hanging;
-  for (int i = 0; i < 3; ++i) hanging.push_back(call("fetch_ics", json{{"url", silent.url("/never")}}));
-  for (int waited = 0; silent.accepted() < 3 && waited < 2000; ++waited) std::this_thread::sleep_for(5ms);
+  const auto hanging = stall(3, 3);
   ASSERT_EQ(silent.accepted(), 3) << "the silent server's calls never started";
   EXPECT_EQ(json_of(call("fetch_ics", json{{"url", server.url("/ok.ics")}}).wait()), "BEGIN:VCALENDAR");
   EXPECT_EQ(bytes_of(read(file.string())), "A");
   for (const AnswerProbe& probe : hanging) EXPECT_EQ(probe.count(), 0u);
+}
+
+TEST_F(fetch_ics_stalled, downloads_run_four_at_a_time_and_hold_up_no_file_read) {
+  const auto stalled = stall(16, 4);
+  EXPECT_EQ(bytes_of(read(file.string())), "A");
+  std::this_thread::sleep_for(50ms);  // room for a fifth download to start, were the pool to allow it
+  EXPECT_EQ(silent.accepted(), 4);
+
+  silent.stop();  // the four running downloads fail; the waiting ones then find nobody listening
+  const std::string expected = "error sending request for url (" + silent.url("/never") + ")";
+  for (const AnswerProbe& probe : stalled) EXPECT_EQ(error_text(probe.wait()), expected);
 }
 
 }  // namespace

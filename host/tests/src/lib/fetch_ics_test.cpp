@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 using namespace std::string_literals;
 using test::LocalServer;
 using test::RawTcpServer;
+using test::UnansweredListener;
 
 std::string body_of(const FetchResult& result) {
   if (const auto* failure = std::get_if<FetchFailure>(&result)) return "<failure: " + failure->text + ">";
@@ -274,10 +275,12 @@ INSTANTIATE_TEST_SUITE_P(
     cases, fetch_ics_url,
     testing::Values(UrlFailureCase{"webcal://Example.com/vagter.ics", "builder error for url (webcal://Example.com/vagter.ics)"},
                     UrlFailureCase{"webcal://anna:pw@example.com/v.ics", "builder error for url (webcal://example.com/v.ics)"},
+                    UrlFailureCase{" \twebcal://Example.com/vagt\tplan 2.ics\n", "builder error for url (webcal://Example.com/vagtplan%202.ics)"},
                     UrlFailureCase{"example.com/feed.ics", "builder error"},
                     UrlFailureCase{"", "builder error"},
                     UrlFailureCase{"http://", "builder error"},
                     UrlFailureCase{"http://exa mple.com/", "builder error"},
+                    UrlFailureCase{"https://k\xC3\xA4rvolt.dk%00.evil.example/", "builder error"},
                     UrlFailureCase{"mailto:vagt@example.com", "builder error for url (mailto:vagt@example.com)"},
                     UrlFailureCase{"file:///tmp/vagter.ics", "builder error for url (file:///tmp/vagter.ics)"}));
 
@@ -313,11 +316,34 @@ INSTANTIATE_TEST_SUITE_P(
                     RawCase{"half_a_head", "HTTP/1.1 200 OK\r\nContent-Len", true, "error sending request"},
                     RawCase{"half_a_404_head", "HTTP/1.1 404 Not Fo", true, "error sending request"},
                     RawCase{"not_http", "SSH-2.0-OpenSSH\r\n", true, "error sending request"},
+                    // libcurl reads these status lines as a 200
+                    RawCase{"no_version", "HTTP/x 404\r\nContent-Length: 2\r\n\r\nok", true,
+                            "error sending request"},
+                    RawCase{"lower_case", "http/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nok", true,
+                            "error sending request"},
+                    RawCase{"after_interim", "HTTP/1.1 100 Continue\r\n\r\nHTTP/x 200\r\nContent-Length: 2\r\n\r\nok",
+                            true, "error sending request"},
+                    // and this one as HTTP/2, which was never asked for
+                    RawCase{"version_2", "HTTP/2 200\r\nContent-Length: 2\r\n\r\nok", true, "error sending request"},
                     RawCase{"short_body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nBEGIN:", false,
                             "error decoding response body"},
                     RawCase{"broken_chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false,
                             "error decoding response body"}),
     [](const testing::TestParamInfo<RawCase>& c) { return c.param.name; });
+
+TEST_F(fetch_ics_call, takes_every_well_formed_status_line) {
+  for (const std::string answer : {"HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok",
+                                   "HTTP/1.0 203 Non-Authoritative Information\r\nContent-Length: 2\r\n\r\nok",
+                                   "HTTP/1.1 200 OK\nContent-Length: 2\n\nok",
+                                   "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 \r\nContent-Length: 2\r\n\r\nok",
+                                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\nX-Sum: 1\r\n\r\n"}) {
+    RawTcpServer server([&](int fd, const std::atomic<bool>&) {
+      RawTcpServer::read_request_head(fd);
+      RawTcpServer::send_all(fd, answer);
+    });
+    EXPECT_EQ(body_of(fetch_ics(server.url("/x"))), "ok") << answer;
+  }
+}
 
 TEST_F(fetch_ics_call, silent_server_does_not_hold_up_another_download) {
   RawTcpServer silent([](int fd, const std::atomic<bool>& stopping) {
@@ -336,9 +362,149 @@ TEST_F(fetch_ics_call, silent_server_does_not_hold_up_another_download) {
   EXPECT_EQ(body_of(fetch_ics(answering.url("/feed.ics"))), "svar");
   EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout) << "the silent call gave up by itself";
 
-  silent.stop();  // closing the connection is the only thing that ends the waiting call
+  silent.stop();  // ends the waiting call long before its stall time-out would
   EXPECT_EQ(failure_of(waiting.get()), "error sending request for url (" + silent.url("/feed.ics") + ")");
 }
+
+// ---------------------------------------------------------------- time-outs and size
+
+// Sleeps for `time` unless the server stops first; tells whether it may go on.
+bool pause(const std::atomic<bool>& stopping, std::chrono::milliseconds time) {
+  for (auto left = time; left > 0ms; left -= 5ms) {
+    if (stopping) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return !stopping;
+}
+
+void stay_silent(int, const std::atomic<bool>& stopping) { pause(stopping, 1h); }
+
+// The defaults, but one limit shortened so that a test takes seconds.
+FetchOptions with_connect_timeout(std::chrono::milliseconds limit) {
+  FetchOptions options;
+  options.connect_timeout = limit;
+  return options;
+}
+FetchOptions with_stall_timeout(std::chrono::seconds limit) {
+  FetchOptions options;
+  options.stall_timeout = limit;
+  return options;
+}
+
+// The download must give up by itself after `limit`, with the time-out's text. Should it
+// wait far longer, stopping the server ends it, so the test fails instead of hanging.
+template <typename Server>
+void expect_gives_up(Server& server, const std::string& url, const FetchOptions& options,
+                     std::chrono::milliseconds limit) {
+  SCOPED_TRACE(url);
+  const auto start = std::chrono::steady_clock::now();
+  auto download = std::async(std::launch::async, [&] { return fetch_ics(url, options); });
+  if (download.wait_for(limit + 8s) != std::future_status::ready) {
+    ADD_FAILURE() << "still waiting long after the limit of " << limit.count() << " ms";
+    server.stop();
+  }
+  const auto result = download.get();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(failure_of(result), "error sending request for url (" + url + ")");
+  EXPECT_GE(took, limit - 50ms) << "gave up before the limit";
+}
+
+TEST_F(fetch_ics_call, gives_up_a_connection_that_is_never_answered) {
+  UnansweredListener unanswered;
+  expect_gives_up(unanswered, "http://127.0.0.1:" + std::to_string(unanswered.port()) + "/feed.ics",
+                  with_connect_timeout(500ms), 500ms);
+}
+
+TEST_F(fetch_ics_call, gives_up_a_tls_handshake_that_is_never_answered) {
+  RawTcpServer silent(stay_silent);
+  expect_gives_up(silent, "https://127.0.0.1:" + std::to_string(silent.port()) + "/feed.ics",
+                  with_connect_timeout(500ms), 500ms);
+}
+
+struct StallCase {
+  std::string name;
+  std::string first;                 // sent at once after the request head
+  std::optional<char> now_and_then;  // then one such byte every 1.5 s, less than a byte a second
+};
+
+class fetch_ics_stall : public fetch_ics_call, public testing::WithParamInterface<StallCase> {};
+
+TEST_P(fetch_ics_stall, gives_up_when_less_than_a_byte_a_second_arrives) {
+  const auto& param = GetParam();
+  RawTcpServer server([&](int fd, const std::atomic<bool>& stopping) {
+    RawTcpServer::read_request_head(fd);
+    RawTcpServer::send_all(fd, param.first);
+    while (pause(stopping, 1500ms)) {
+      if (param.now_and_then) RawTcpServer::send_all(fd, std::string(1, *param.now_and_then));
+    }
+  });
+  expect_gives_up(server, server.url("/feed.ics"), with_stall_timeout(3s), 3s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fetch_ics_stall,
+    testing::Values(StallCase{"silent", "", std::nullopt},
+                    StallCase{"head_dripping", "HTTP/1.1 200 OK\r\nX-Vent: ", 'a'},
+                    StallCase{"body_dripping", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", 'x'}),
+    [](const testing::TestParamInfo<StallCase>& c) { return c.param.name; });
+
+TEST_F(fetch_ics_call, a_slow_but_steady_body_is_read_to_its_end) {
+  RawTcpServer server([](int fd, const std::atomic<bool>& stopping) {
+    RawTcpServer::read_request_head(fd);
+    RawTcpServer::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 16\r\n\r\n");
+    for (int i = 0; i < 16 && pause(stopping, 250ms); ++i) RawTcpServer::send_all(fd, "x");
+  });
+  // Four bytes a second for four seconds: slow, but never below a byte a second.
+  EXPECT_EQ(body_of(fetch_ics(server.url("/feed.ics"), with_stall_timeout(2s))), std::string(16, 'x'));
+}
+
+struct SizeCase {
+  std::string name;
+  std::size_t size;
+  bool length_declared;
+};
+
+class fetch_ics_size : public fetch_ics_call, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(fetch_ics_size, takes_a_body_of_64_mib_and_not_a_byte_more) {
+  constexpr std::size_t cap = 64 * 1024 * 1024;
+  const auto& param = GetParam();
+  LocalServer server;
+  server.server().Get("/feed.ics", [&](const httplib::Request&, httplib::Response& response) {
+    const auto provide = [size = param.size](std::size_t offset, httplib::DataSink& sink) {
+      static const std::string chunk(1024 * 1024, 'x');
+      if (offset < size) return sink.write(chunk.data(), std::min(chunk.size(), size - offset));
+      sink.done();
+      return true;
+    };
+    if (param.length_declared) {
+      response.set_content_provider(param.size, "text/calendar",
+                                    [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                      return provide(offset, sink);
+                                    });
+    } else {
+      response.set_chunked_content_provider("text/calendar", provide);
+    }
+  });
+  server.start();
+
+  // Never prints the body: it is tens of MiB.
+  const auto result = fetch_ics(server.url("/feed.ics"));
+  const auto* body = std::get_if<std::string>(&result);
+  if (param.size <= cap) {
+    ASSERT_NE(body, nullptr) << std::get<FetchFailure>(result).text;
+    EXPECT_EQ(body->size(), param.size);
+  } else {
+    ASSERT_EQ(body, nullptr) << "took a body of " << body->size() << " bytes";
+    EXPECT_EQ(std::get<FetchFailure>(result).text, "response body larger than 64 MiB");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, fetch_ics_size,
+                         testing::Values(SizeCase{"exactly_64_mib", 64 * 1024 * 1024, false},
+                                         SizeCase{"a_byte_more", 64 * 1024 * 1024 + 1, false},
+                                         SizeCase{"a_byte_more_declared", 64 * 1024 * 1024 + 1, true}),
+                         [](const testing::TestParamInfo<SizeCase>& c) { return c.param.name; });
 
 // ---------------------------------------------------------------- TLS
 
@@ -442,7 +608,9 @@ class fetch_ics_proxy : public fetch_ics_call {
 TEST_F(fetch_ics_proxy, sends_http_through_the_proxy_with_the_host_in_ascii) {
   environment.set("HTTP_PROXY", proxy.address());
   EXPECT_EQ(body_of(fetch_ics("http://B\xC3\xBC" "cher.example/vagter.ics")), "via proxy");
-  EXPECT_EQ(proxy.targets(), std::vector<std::string>{"http://xn--bcher-kva.example/vagter.ics"});
+  EXPECT_EQ(body_of(fetch_ics("http://\xE2\x98\x83.net/vagter.ics")), "via proxy");
+  EXPECT_EQ(proxy.targets(),
+            (std::vector<std::string>{"http://xn--bcher-kva.example/vagter.ics", "http://xn--n3h.net/vagter.ics"}));
 }
 
 struct ProxyCase {
