@@ -9,7 +9,7 @@ import {
 import { getState } from '../src/store';
 import type { RosterFunction } from '../src/types';
 import FIXTURE_TEXT from './fixtures/tallora-functions.json?raw';
-import { fakeBridge, makeFunction, makeShift, settle, startPage, UUID_V4 } from './support';
+import { fakeBridge, makeFunction, makeShift, refuseWrites, settle, startPage, UUID_V4 } from './support';
 
 const NOT_FOUND =
   'JSON-filen indeholder ikke tabellen tarvesk_lv_functions eller ingen gyldige funktioner med navn.';
@@ -387,9 +387,7 @@ describe('importFunctionList', () => {
   it('reports a failed store in its own words once, and shows the merged list kept in memory', async () => {
     const page = startPage({ activeTab: 'import', functions: [] });
     hostWithFile(FIXTURE_TEXT);
-    vi.spyOn(page.storage, 'setItem').mockImplementation(() => {
-      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-    });
+    refuseWrites(page.storage);
     await importFunctionList();
     expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke importere Tarvesk Tallora JSON: The quota has been exceeded.');
     expect(getState().functions).toHaveLength(4);

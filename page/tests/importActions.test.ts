@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { importFromFile, importFromUrl } from '../src/importActions';
 import { getState } from '../src/store';
 import type { RosterEvent } from '../src/types';
-import { fakeBridge, makeFunction, makeShift, startPage } from './support';
+import { fakeBridge, makeFunction, makeShift, refuseWrites, startPage } from './support';
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -93,23 +93,10 @@ describe('importFromUrl', () => {
     expect(root.querySelector('main h2')?.textContent).toBe('Importér lindvor');
   });
 
-  it('reports a failed store with the same message', async () => {
-    const { storage } = startPage({ url: 'https://vagt.example/feed.ics', events: earlier() });
-    fakeBridge(() => FEED);
-    vi.spyOn(storage, 'setItem').mockImplementation(() => {
-      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-    });
-    const alert = spyMessages();
-    await importFromUrl();
-    expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke hente kalender: The quota has been exceeded.');
-  });
-
   it('shows the calendar before a refused store is reported, in its own words only', async () => {
     const { storage, root } = startPage({ url: 'https://vagt.example/feed.ics', events: earlier() });
     fakeBridge(() => FEED);
-    vi.spyOn(storage, 'setItem').mockImplementation(() => {
-      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-    });
+    refuseWrites(storage);
     const alert = spyMessages();
     await importFromUrl();
     expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke hente kalender: The quota has been exceeded.');
@@ -199,9 +186,7 @@ describe('importFromFile', () => {
   it('imports and shows the shifts when local storage is full, and says they are not kept', async () => {
     const { storage, root } = startPage({ events: earlier(), functions });
     fakeBridge((command) => (command === 'plugin:dialog|open' ? '/home/vagt/feed.ics' : [...new TextEncoder().encode(FEED)]));
-    vi.spyOn(storage, 'setItem').mockImplementation(() => {
-      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-    });
+    refuseWrites(storage);
     const alert = spyMessages();
     await importFromFile();
     expect(alert.mock.calls).toEqual([

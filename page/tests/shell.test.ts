@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { startPage } from './support';
+import { refuseWrites, startPage } from './support';
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -51,9 +51,7 @@ describe('renderApp', () => {
   it('keeps following tab clicks when local storage is full, and says so once', () => {
     const { root, storage } = startPage();
     const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
-    vi.spyOn(storage, 'setItem').mockImplementation(() => {
-      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-    });
+    refuseWrites(storage);
     (root.querySelector('[data-tab="functions"]') as HTMLElement).click();
     expect(root.querySelector('main h2')?.textContent).toBe('Funktioner');
     (root.querySelector('[data-tab="calendar"]') as HTMLElement).click();

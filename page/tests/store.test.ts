@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { getState, initStore, loadState, STATE_KEY, storeUrlWithoutRender, updateState, updateStateOrThrow } from '../src/store';
-import { MemoryStorage, UUID_V4 } from './support';
+import { MemoryStorage, refuseWrites, UUID_V4 } from './support';
 
 function storageWith(items: Record<string, string>): MemoryStorage {
   const storage = new MemoryStorage();
@@ -133,7 +133,6 @@ describe('updateState', () => {
   });
 
   describe('when local storage refuses the write', () => {
-    const quota = () => new DOMException('The quota has been exceeded.', 'QuotaExceededError');
     const WARNING = 'Kunne ikke gemme i appens lokale lager: The quota has been exceeded. Ændringer går tabt, når appen lukkes.';
     const tellUser = vi.fn();
 
@@ -143,9 +142,7 @@ describe('updateState', () => {
     });
 
     it('renders the merged state anyway and tells the user once until a store succeeds again', () => {
-      const setItem = vi.spyOn(storage, 'setItem').mockImplementation(() => {
-        throw quota();
-      });
+      const setItem = refuseWrites(storage);
       updateState({ activeTab: 'calendar' });
       updateState({ activeTab: 'functions' });
       storeUrlWithoutRender('https://vagt.example/');
@@ -156,17 +153,13 @@ describe('updateState', () => {
       setItem.mockRestore();
       updateState({ activeTab: 'export' });
       expect(storage.stored()).toMatchObject({ activeTab: 'export', url: 'https://vagt.example/' });
-      vi.spyOn(storage, 'setItem').mockImplementation(() => {
-        throw quota();
-      });
+      refuseWrites(storage);
       updateState({ activeTab: 'import' });
       expect(tellUser).toHaveBeenCalledTimes(2);
     });
 
     it('tells the user about a refused keystroke store without rendering', () => {
-      vi.spyOn(storage, 'setItem').mockImplementation(() => {
-        throw quota();
-      });
+      refuseWrites(storage);
       storeUrlWithoutRender('h');
       expect(getState().url).toBe('h');
       expect(render).not.toHaveBeenCalled();
@@ -174,9 +167,7 @@ describe('updateState', () => {
     });
 
     it('throws to the caller after rendering, without telling the user itself, for actions that report it', () => {
-      vi.spyOn(storage, 'setItem').mockImplementation(() => {
-        throw quota();
-      });
+      refuseWrites(storage);
       expect(() => updateStateOrThrow({ url: 'ny' })).toThrow('The quota has been exceeded.');
       expect(getState().url).toBe('ny');
       expect(render).toHaveBeenCalledTimes(1);

@@ -23,6 +23,13 @@ export class MemoryStorage implements StateStorage {
   }
 }
 
+/** Makes every later store fail as a full local storage does; returns the spy. */
+export function refuseWrites(storage: StateStorage) {
+  return vi.spyOn(storage, 'setItem').mockImplementation(() => {
+    throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+  });
+}
+
 /** A version 4 UUID in its lower-case text form. */
 export const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
