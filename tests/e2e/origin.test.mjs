@@ -36,11 +36,19 @@ describe('page origin', () => {
   const notes = (text) => app.stderr().split('\n').filter((line) => line === text).length;
 
   // Acts, waits for the app's note of the refusal, then checks that the page
-  // is still the app's own and that nothing reached the remote server.
-  async function refused(note, act) {
+  // is still the app's own and that nothing reached the remote server. A gesture
+  // the display may not deliver (a synthesized drag) gets `attempts` tries.
+  async function refused(note, act, attempts = 1) {
     const before = notes(note);
-    await act();
-    await app.waitFor(() => notes(note) > before);
+    for (let attempt = 1; ; attempt += 1) {
+      await act();
+      try {
+        await app.waitFor(() => notes(note) > before, { timeout: attempts > 1 ? 4000 : 10000 });
+        break;
+      } catch (error) {
+        if (attempt >= attempts) throw error;
+      }
+    }
     assert.equal(await app.execute('return location.href'), 'lindvor://localhost/');
     assert.equal(await app.text('header h1'), 'Tarvesk Lindvor');
     assert.equal(await app.execute('return typeof window.__lindvorBridge.invoke'), 'function');
@@ -81,7 +89,8 @@ describe('page origin', () => {
     writeFileSync(file, 'BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n');
     const [windowId] = await appWindows(WINDOW_CLASS);
     for (const uri of [remote.url, `file://${file}`]) {
-      await refused(REFUSED_NAVIGATION, () => dropUri(windowId, uri));
+      // Now and then the view takes up no drag that follows one just ended.
+      await refused(REFUSED_NAVIGATION, () => dropUri(windowId, uri), 3);
     }
   });
 
