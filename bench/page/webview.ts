@@ -7,16 +7,17 @@ import { defaultFunctions } from '../../page/src/functionRecords';
 import { STATE_KEY } from '../../page/src/store';
 import { shiftsOver } from './feed';
 
-const ROUNDS = Number(process.env.ROUNDS ?? 10);
-
-// Each figure is the mean over the rounds of the time from the user's action until the
-// frame that shows its result has been painted (script, style, layout and paint): the
-// callback of requestAnimationFrame runs before that frame's rendering, and a task it
-// queues runs after it. "All rows laid out" waits until the last row of the table has a
-// box. The web view gives performance.now() in whole milliseconds only.
+// Each figure is the median over the rounds of the time from the user's action until:
+// - laid out: a layout read returns, so script, style and layout of what is shown are done;
+// - painted: the frame that shows the result has been painted (the callback of
+//   requestAnimationFrame runs before that frame's rendering, a task it queues after it),
+//   which adds the wait for the frame to the work;
+// - all rows laid out: the last row of the table has a box.
+// The web view gives performance.now() in whole milliseconds only.
 const MEASURE = `
   const [rounds, done] = arguments;
   const painted = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  const laidOut = async () => void document.body.offsetHeight;
   const allLaidOut = async () => {
     while (document.querySelector('main tbody tr:last-child')?.getClientRects().length === 0) await painted();
   };
@@ -24,9 +25,11 @@ const MEASURE = `
     const start = performance.now();
     act();
     await until();
-    return performance.now() - start;
+    const time = performance.now() - start;
+    await allLaidOut();
+    return time;
   };
-  const clickTab = (tab) => () => document.querySelector('[data-tab="' + tab + '"]').click();
+  const showTab = (tab) => () => document.querySelector('[data-tab="' + tab + '"]').click();
   /** Moves the function choice of the middle row on to the next function, as a user would. */
   const changeFunction = () => {
     const selects = document.querySelectorAll('select[data-event-fn]');
@@ -34,43 +37,43 @@ const MEASURE = `
     select.selectedIndex = 1 + (select.selectedIndex % (select.options.length - 1));
     select.dispatchEvent(new Event('change', { bubbles: true }));
   };
+  const tabClick = async (until) => {
+    showTab('import')();
+    await painted();
+    return timed(showTab('calendar'), until);
+  };
   (async () => {
-    const sums = { tabPainted: 0, tabComplete: 0, changePainted: 0 };
+    const times = { tabLaidOut: [], tabPainted: [], tabComplete: [], changeLaidOut: [], changePainted: [] };
     for (let round = 0; round < rounds; round += 1) {
-      clickTab('import')();
-      await painted();
-      sums.tabPainted += await timed(clickTab('calendar'), painted);
-      clickTab('import')();
-      await painted();
-      sums.tabComplete += await timed(clickTab('calendar'), allLaidOut);
-      sums.changePainted += await timed(changeFunction, painted);
-      await allLaidOut();
+      times.tabLaidOut.push(await tabClick(laidOut));
+      times.tabPainted.push(await tabClick(painted));
+      times.tabComplete.push(await tabClick(allLaidOut));
+      times.changeLaidOut.push(await timed(changeFunction, laidOut));
+      times.changePainted.push(await timed(changeFunction, painted));
     }
-    const mean = (sum) => sum / rounds;
-    done({
-      rows: document.querySelectorAll('main tbody tr').length,
-      tabPainted: mean(sums.tabPainted),
-      tabComplete: mean(sums.tabComplete),
-      changePainted: mean(sums.changePainted),
-    });
+    const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+    done({ rows: document.querySelectorAll('main tbody tr').length, ...Object.fromEntries(Object.entries(times).map(([name, values]) => [name, median(values)])) });
   })();
 `;
 
-const ms = (value: number) => `${value.toFixed(1).padStart(7)} ms`;
+const ms = (value: number) => `${value.toFixed(0).padStart(6)} ms`;
 
 const app = await AppSession.start();
 try {
-  console.log(`calendar preview in the web view, mean of ${ROUNDS} rounds`);
-  for (const [count, goal] of [[366, 40], [4000, 300]]) {
+  // WebDriver ends a script after 30 s, which the old whole-table renders of 4000 rows need more than.
+  await app.call('POST', '/timeouts', { script: 600_000 });
+  for (const [count, goal, rounds] of [[366, 40, 9], [4000, 300, 5]]) {
     const functions = defaultFunctions();
     const state = { functions, events: shiftsOver(count, functions.map((fn) => fn.id)), activeTab: 'calendar' };
     await app.execute('localStorage.setItem(arguments[0], arguments[1]); location.reload();', [STATE_KEY, JSON.stringify(state)]);
     await app.waitFor(() => app.execute('return document.querySelectorAll("main tbody tr").length === arguments[0]', [count]));
-    const result = await app.executeAsync(MEASURE, [ROUNDS]);
-    console.log(`  ${result.rows} rows (goal: at most ${goal} ms until painted)`);
-    console.log(`    tab click to the calendar view painted     ${ms(result.tabPainted)}`);
-    console.log(`    tab click until all rows are laid out      ${ms(result.tabComplete)}`);
-    console.log(`    one shift's function changed, painted      ${ms(result.changePainted)}`);
+    const result = await app.executeAsync(MEASURE, [rounds]);
+    console.log(`calendar preview of ${result.rows} rows in the web view, median of ${rounds} rounds (goal: at most ${goal} ms)`);
+    console.log(`  tab click to the calendar view laid out       ${ms(result.tabLaidOut)}`);
+    console.log(`  tab click to the calendar view painted        ${ms(result.tabPainted)}`);
+    console.log(`  tab click until all rows are laid out         ${ms(result.tabComplete)}`);
+    console.log(`  one shift's function changed, laid out        ${ms(result.changeLaidOut)}`);
+    console.log(`  one shift's function changed, painted         ${ms(result.changePainted)}`);
   }
 } finally {
   await app.quit();
