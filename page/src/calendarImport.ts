@@ -5,7 +5,7 @@ import { shiftClassifier } from './classify';
 import { addDays, addToDateTime, clockToMinutes, daysBetween, nextDay } from './dates';
 import { getState } from './store';
 import type { RosterEvent } from './types';
-import { isWhiteSpaceAt, trimWhiteSpace, WHITE_SPACE } from './values';
+import { isDigitRun, isWhiteSpaceAt, trimWhiteSpace, WHITE_SPACE } from './values';
 
 /**
  * Calls `visit` with the bounds of each line; CR LF, lone CR and lone LF each end one line.
@@ -51,15 +51,39 @@ export function unfoldLines(text: string): string[] {
   return lines;
 }
 
-export function unescapeText(value: string): string {
-  if (!value.includes('\\')) return value;
-  // Line feeds go first, so a backslash before "\n" still gives a line feed. The rest
-  // in one left-to-right pass gives the same text as four passes for , ; / and \.
-  return value.replace(/\\n/gi, '\n').replace(/\\([,;/\\])/g, '$1');
+const isLetterN = (character: string): boolean => character === 'n' || character === 'N';
+
+/** What the escape at `index` stands for; undefined when its backslash stays as written. */
+function escapedCharacter(value: string, index: number): string | undefined {
+  const next = value.charAt(index + 1);
+  if (isLetterN(next)) return '\n';
+  if (next === ',' || next === ';' || next === '/') return next;
+  // Line feeds go before doubled backslashes: in "\\n" the second backslash starts a line feed.
+  if (next === '\\' && !isLetterN(value.charAt(index + 2))) return '\\';
+  return undefined;
 }
 
-const DATE_ONLY = /^(\d{4})(\d{2})(\d{2})$/;
-const DATE_TIME = /^(\d{4})(\d{2})(\d{2})T(\d{2})(\d{2})(\d{2})$/;
+/**
+ * Resolves the escapes in one pass from left to right. Written out, since the two
+ * replaces it equals (line feeds first, then , ; / and \\) took a tenth of an import.
+ */
+export function unescapeText(value: string): string {
+  let backslash = value.indexOf('\\');
+  if (backslash < 0) return value;
+  let text = '';
+  let copied = 0;
+  while (backslash >= 0) {
+    const character = escapedCharacter(value, backslash);
+    if (character === undefined) {
+      backslash = value.indexOf('\\', backslash + 1);
+    } else {
+      text += value.slice(copied, backslash) + character;
+      copied = backslash + 2;
+      backslash = value.indexOf('\\', copied);
+    }
+  }
+  return text + value.slice(copied);
+}
 
 interface DateValue {
   text: string;
@@ -67,14 +91,15 @@ interface DateValue {
   isDate: boolean;
 }
 
+/** Eight digits, optionally "T" and six more; a trailing "Z" is dropped, as zones play no part. */
 function readDateValue(value: string): DateValue | undefined {
-  let text = trimWhiteSpace(value);
-  if (text.endsWith('Z')) text = text.slice(0, -1);
-  const date = DATE_ONLY.exec(text);
-  if (date) return { text: `${date[1]}-${date[2]}-${date[3]} 00:00:00`, isDate: true };
-  const stamp = DATE_TIME.exec(text);
-  if (stamp) return { text: `${stamp[1]}-${stamp[2]}-${stamp[3]} ${stamp[4]}:${stamp[5]}:${stamp[6]}`, isDate: false };
-  return undefined;
+  const text = trimWhiteSpace(value);
+  const length = text.endsWith('Z') ? text.length - 1 : text.length;
+  if (!isDigitRun(text, 0, 8)) return undefined;
+  const date = `${text.slice(0, 4)}-${text.slice(4, 6)}-${text.slice(6, 8)}`;
+  if (length === 8) return { text: `${date} 00:00:00`, isDate: true };
+  if (length !== 15 || text[8] !== 'T' || !isDigitRun(text, 9, 15)) return undefined;
+  return { text: `${date} ${text.slice(9, 11)}:${text.slice(11, 13)}:${text.slice(13, 15)}`, isDate: false };
 }
 
 /** Local wall-clock time as written: zone suffix and parameters play no part. */
@@ -158,7 +183,6 @@ type ShiftDraft = Partial<RosterEvent>;
 type TextField = 'uid' | 'summary' | 'location' | 'description';
 type DateField = 'dtstart' | 'dtend' | 'lastModified';
 
-// Maps, not records: every line's name is a fresh string, which a record lookup would first intern.
 const TEXT_FIELDS: ReadonlyMap<string, TextField> = new Map([
   ['UID', 'uid'],
   ['SUMMARY', 'summary'],
@@ -170,6 +194,8 @@ const DATE_FIELDS: ReadonlyMap<string, DateField> = new Map([
   ['DTEND', 'dtend'],
   ['LAST-MODIFIED', 'lastModified'],
 ]);
+/** The properties read into a shift, and the lines that open and close components. */
+const READ_NAMES: readonly string[] = [...TEXT_FIELDS.keys(), ...DATE_FIELDS.keys(), 'DURATION', 'BEGIN', 'END'];
 
 /** The colon that ends the name part; a quoted parameter value may hold colons. */
 function nameEnd(line: string): number {
@@ -183,10 +209,35 @@ function nameEnd(line: string): number {
   return -1;
 }
 
-/** The property name in upper case: the name part up to its first semicolon. */
-function propertyName(line: string, nameEndIndex: number): string {
+/** Whether the line starts with the upper-case `name`, its ASCII letters in either case. */
+function startsWithName(line: string, name: string): boolean {
+  for (let i = 0; i < name.length; i += 1) {
+    const code = line.charCodeAt(i);
+    if ((code >= 0x61 && code <= 0x7a ? code - 0x20 : code) !== name.charCodeAt(i)) return false;
+  }
+  return true;
+}
+
+function isAscii(text: string, end: number): boolean {
+  for (let i = 0; i < end; i += 1) if (text.charCodeAt(i) > 0x7f) return false;
+  return true;
+}
+
+/**
+ * The name part up to its first semicolon, in upper case, when it is a name the import
+ * reads; undefined for every other property. Compared in place, since an upper-cased
+ * copy of every line's name was one of the larger costs of an import.
+ */
+function readName(line: string, nameEndIndex: number): string | undefined {
   const semicolon = line.indexOf(';');
-  return line.slice(0, semicolon >= 0 && semicolon < nameEndIndex ? semicolon : nameEndIndex).toUpperCase();
+  const length = semicolon >= 0 && semicolon < nameEndIndex ? semicolon : nameEndIndex;
+  for (const name of READ_NAMES) {
+    if (name.length === length && startsWithName(line, name)) return name;
+  }
+  if (isAscii(line, length)) return undefined;
+  // Upper-casing maps a few other letters onto ASCII (ſ to S, the ligature ﬆ to ST).
+  const upper = line.slice(0, length).toUpperCase();
+  return READ_NAMES.find((name) => name === upper);
 }
 
 /** One entry while its lines are read: the shift's fields and what decides its end. */
@@ -276,7 +327,8 @@ export function parseCalendar(text: string): RosterEvent[] {
     } else if (inside) {
       const end = nameEnd(line);
       if (end < 0) return;
-      const name = propertyName(line, end);
+      const name = readName(line, end);
+      if (name === undefined) return;
       if ((name === 'BEGIN' || name === 'END') && !isEntryBoundary(line, end + 1)) {
         entry.nested = name === 'BEGIN' ? entry.nested + 1 : Math.max(0, entry.nested - 1);
       } else if (entry.nested === 0) {
