@@ -33,11 +33,19 @@ export interface MatchTexts {
   blankFree: string;
 }
 
-export function matchTexts(shift: Pick<RosterEvent, 'summary' | 'description' | 'location'>): MatchTexts {
-  const joined = `${toText(shift.summary)}\n${toText(shift.description)}\n${toText(shift.location)}`;
+type Shift = Pick<RosterEvent, 'summary' | 'description' | 'location'>;
+
+/** The shift's texts as one, before normalising: all that matching a shift depends on. */
+const joinedTexts = (shift: Shift): string => `${toText(shift.summary)}\n${toText(shift.description)}\n${toText(shift.location)}`;
+
+function matchTextsOf(joined: string): MatchTexts {
   const text = normalizeMatchText(joined).toLowerCase();
   // Normalised text holds no white space but single blanks.
   return { text, blankFree: text.replaceAll(' ', '') };
+}
+
+export function matchTexts(shift: Shift): MatchTexts {
+  return matchTextsOf(joinedTexts(shift));
 }
 
 const EXACT = 100_000;
@@ -72,27 +80,34 @@ interface FunctionKeyword extends Keyword {
   fn: RosterFunction;
 }
 
-type Shift = Pick<RosterEvent, 'summary' | 'description' | 'location'>;
-
-/** Finds the best-matching function; on a tie the earlier function and keyword stay. */
+/**
+ * Finds the best-matching function; on a tie the earlier function and keyword stay.
+ * A roster repeats the same texts shift after shift, so each distinct text is matched once.
+ */
 export function functionMatcher(functions: readonly RosterFunction[]): (shift: Shift) => RosterFunction | undefined {
   const keywords: FunctionKeyword[] = functions.flatMap((fn) =>
     splitKeywords(fn.keywords).map((keyword) => ({ fn, ...prepareKeyword(keyword) })),
   );
+  const bestOfText = new Map<string, RosterFunction | undefined>();
   return (shift) => {
-    const texts = matchTexts(shift);
-    let best: FunctionKeyword | undefined;
-    let bestScore = 0;
-    for (const keyword of keywords) {
-      const score = keywordScore(keyword, texts);
-      if (score === undefined) continue;
-      if (!best || score > bestScore || (score === bestScore && keyword.length > best.length)) {
-        best = keyword;
-        bestScore = score;
-      }
-    }
-    return best?.fn;
+    const joined = joinedTexts(shift);
+    if (!bestOfText.has(joined)) bestOfText.set(joined, bestMatch(keywords, matchTextsOf(joined)));
+    return bestOfText.get(joined);
   };
+}
+
+function bestMatch(keywords: readonly FunctionKeyword[], texts: MatchTexts): RosterFunction | undefined {
+  let best: FunctionKeyword | undefined;
+  let bestScore = 0;
+  for (const keyword of keywords) {
+    const score = keywordScore(keyword, texts);
+    if (score === undefined) continue;
+    if (!best || score > bestScore || (score === bestScore && keyword.length > best.length)) {
+      best = keyword;
+      bestScore = score;
+    }
+  }
+  return best?.fn;
 }
 
 /** Classifies shifts in place: sets the function, and its location when it has one. */
