@@ -35,17 +35,11 @@ export interface MatchTexts {
 
 type Shift = Pick<RosterEvent, 'summary' | 'description' | 'location'>;
 
-/** The shift's texts as one, before normalising: all that matching a shift depends on. */
-const joinedTexts = (shift: Shift): string => `${toText(shift.summary)}\n${toText(shift.description)}\n${toText(shift.location)}`;
-
-function matchTextsOf(joined: string): MatchTexts {
+export function matchTexts(shift: Shift): MatchTexts {
+  const joined = `${toText(shift.summary)}\n${toText(shift.description)}\n${toText(shift.location)}`;
   const text = normalizeMatchText(joined).toLowerCase();
   // Normalised text holds no white space but single blanks.
   return { text, blankFree: text.replaceAll(' ', '') };
-}
-
-export function matchTexts(shift: Shift): MatchTexts {
-  return matchTextsOf(joinedTexts(shift));
 }
 
 const EXACT = 100_000;
@@ -80,19 +74,36 @@ interface FunctionKeyword extends Keyword {
   fn: RosterFunction;
 }
 
+/** The map stored under `key`, added when there is none yet. */
+function innerMap<K, V>(outer: Map<K, Map<K, V>>, key: K): Map<K, V> {
+  let inner = outer.get(key);
+  if (inner === undefined) {
+    inner = new Map();
+    outer.set(key, inner);
+  }
+  return inner;
+}
+
 /**
  * Finds the best-matching function; on a tie the earlier function and keyword stay.
- * A roster repeats the same texts shift after shift, so each distinct text is matched once.
+ * A roster repeats the same texts shift after shift, so each distinct combination of
+ * summary, description and location is matched once. The three are keys of nested maps,
+ * since one joined key would cost a copy of all three texts per shift.
  */
 export function functionMatcher(functions: readonly RosterFunction[]): (shift: Shift) => RosterFunction | undefined {
   const keywords: FunctionKeyword[] = functions.flatMap((fn) =>
     splitKeywords(fn.keywords).map((keyword) => ({ fn, ...prepareKeyword(keyword) })),
   );
-  const bestOfText = new Map<string, RosterFunction | undefined>();
+  // Null stands for a text that matched nothing.
+  const known = new Map<unknown, Map<unknown, Map<unknown, RosterFunction | null>>>();
   return (shift) => {
-    const joined = joinedTexts(shift);
-    if (!bestOfText.has(joined)) bestOfText.set(joined, bestMatch(keywords, matchTextsOf(joined)));
-    return bestOfText.get(joined);
+    const byLocation = innerMap(innerMap(known, shift.summary), shift.description);
+    let best = byLocation.get(shift.location);
+    if (best === undefined) {
+      best = bestMatch(keywords, matchTexts(shift)) ?? null;
+      byLocation.set(shift.location, best);
+    }
+    return best ?? undefined;
   };
 }
 
