@@ -2,7 +2,7 @@
 // the roster needs, read leniently, since real feeds come from many producers.
 
 import { shiftClassifier } from './classify';
-import { addDays, addToDateTime, clockToMinutes, daysBetween, nextDay } from './dates';
+import { addDays, addToDateTime, clockToMinutes, dateTimeText, daysBetween, nextDay } from './dates';
 import { getState } from './store';
 import type { RosterEvent } from './types';
 import { isDigitRun, isWhiteSpaceAt, trimWhiteSpace, WHITE_SPACE } from './values';
@@ -65,24 +65,27 @@ function escapedCharacter(value: string, index: number): string | undefined {
 
 /**
  * Resolves the escapes in one pass from left to right. Written out, since the two
- * replaces it equals (line feeds first, then , ; / and \\) took a tenth of an import.
+ * replaces it equals (line feeds first, then , ; / and \\) were among the larger costs
+ * of an import. The pieces are joined at the end, which gives one flat text rather
+ * than a tree of them (see `dateTimeText`).
  */
 export function unescapeText(value: string): string {
   let backslash = value.indexOf('\\');
   if (backslash < 0) return value;
-  let text = '';
+  const pieces: string[] = [];
   let copied = 0;
   while (backslash >= 0) {
     const character = escapedCharacter(value, backslash);
     if (character === undefined) {
       backslash = value.indexOf('\\', backslash + 1);
     } else {
-      text += value.slice(copied, backslash) + character;
+      pieces.push(value.slice(copied, backslash), character);
       copied = backslash + 2;
       backslash = value.indexOf('\\', copied);
     }
   }
-  return text + value.slice(copied);
+  pieces.push(value.slice(copied));
+  return pieces.join('');
 }
 
 interface DateValue {
@@ -97,9 +100,9 @@ function readDateValue(value: string): DateValue | undefined {
   const length = text.endsWith('Z') ? text.length - 1 : text.length;
   if (!isDigitRun(text, 0, 8)) return undefined;
   const date = `${text.slice(0, 4)}-${text.slice(4, 6)}-${text.slice(6, 8)}`;
-  if (length === 8) return { text: `${date} 00:00:00`, isDate: true };
+  if (length === 8) return { text: dateTimeText(date, '00:00:00'), isDate: true };
   if (length !== 15 || text[8] !== 'T' || !isDigitRun(text, 9, 15)) return undefined;
-  return { text: `${date} ${text.slice(9, 11)}:${text.slice(11, 13)}:${text.slice(13, 15)}`, isDate: false };
+  return { text: dateTimeText(date, `${text.slice(9, 11)}:${text.slice(11, 13)}:${text.slice(13, 15)}`), isDate: false };
 }
 
 /** Local wall-clock time as written: zone suffix and parameters play no part. */
@@ -146,7 +149,7 @@ export function parseDescription(shift: Partial<RosterEvent>): void {
     shift.timeTo = timeOfDay(range[4], range[5], range[6]);
   }
   const stamp = CHANGE_STAMP.exec(text);
-  if (stamp) shift.lastChanged = `${stamp[3]}-${stamp[2]}-${stamp[1]} ${stamp[4]}`;
+  if (stamp) shift.lastChanged = dateTimeText(`${stamp[3]}-${stamp[2]}-${stamp[1]}`, stamp[4]);
 }
 
 const timePart = (dateTime: string | undefined): string => (dateTime ?? '').slice(11);
@@ -165,18 +168,21 @@ export function retimeShift(shift: Partial<RosterEvent>): void {
   const timeFrom = shift.timeFrom ?? timePart(shift.dtstart);
   const timeTo = shift.timeTo ?? timePart(feedEnd);
   let endDate = clockToMinutes(timeTo) < clockToMinutes(timeFrom) ? nextDay(date) : date;
-  let spanDays = daysBetween(date, feedEnd.slice(0, 10));
-  // Times from the description fall within the days the entry covers, and an
-  // entry that ends at midnight covers no part of its end date.
-  if (timesFromDescription && timePart(feedEnd) === '00:00:00') spanDays -= 1;
-  if (spanDays > 0) {
-    const spanEnd = addDays(date, spanDays);
-    if (spanEnd > endDate) endDate = spanEnd;
+  const feedEndDate = feedEnd.slice(0, 10);
+  if (feedEndDate !== date) {
+    let spanDays = daysBetween(date, feedEndDate);
+    // Times from the description fall within the days the entry covers, and an
+    // entry that ends at midnight covers no part of its end date.
+    if (timesFromDescription && timePart(feedEnd) === '00:00:00') spanDays -= 1;
+    if (spanDays > 0) {
+      const spanEnd = addDays(date, spanDays);
+      if (spanEnd > endDate) endDate = spanEnd;
+    }
   }
   shift.timeFrom = timeFrom;
   shift.timeTo = timeTo;
-  shift.dtstart = `${date} ${timeFrom}`;
-  shift.dtend = `${endDate} ${timeTo}`;
+  shift.dtstart = dateTimeText(date, timeFrom);
+  shift.dtend = dateTimeText(endDate, timeTo);
 }
 
 type ShiftDraft = Partial<RosterEvent>;
@@ -200,7 +206,8 @@ const READ_NAMES: readonly string[] = [...TEXT_FIELDS.keys(), ...DATE_FIELDS.key
 /** The colon that ends the name part; a quoted parameter value may hold colons. */
 function nameEnd(line: string): number {
   const colon = line.indexOf(':');
-  if (colon < 0 || line.lastIndexOf('"', colon) < 0) return colon;
+  const quote = line.indexOf('"');
+  if (colon < 0 || quote < 0 || quote > colon) return colon;
   let quoted = false;
   for (let i = 0; i < line.length; i += 1) {
     if (line[i] === '"') quoted = !quoted;

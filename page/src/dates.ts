@@ -10,12 +10,17 @@ function isPlainClock(time: string): boolean {
   );
 }
 
-const twoDigits = (text: string, index: number): number => (text.charCodeAt(index) - 0x30) * 10 + text.charCodeAt(index + 1) - 0x30;
+/** The number the ASCII digits from `start` to `end` write; the caller has checked they are digits. */
+function digitsValue(text: string, start: number, end: number): number {
+  let value = 0;
+  for (let i = start; i < end; i += 1) value = value * 10 + text.charCodeAt(i) - 0x30;
+  return value;
+}
 
 /** Hours × 60 + minutes of "HH:MM[:SS]"; NaN when a field is not a number or minutes are missing. */
 export function clockToMinutes(time: string): number {
   // Every time the import derives has this form; reading its digits spares a split and two number parses per shift.
-  if (isPlainClock(time)) return twoDigits(time, 0) * 60 + twoDigits(time, 3);
+  if (isPlainClock(time)) return digitsValue(time, 0, 2) * 60 + digitsValue(time, 3, 5);
   const [hours, minutes] = time.split(':');
   if (minutes === undefined) return Number.NaN;
   return numericValue(hours) * 60 + numericValue(minutes);
@@ -30,6 +35,13 @@ export function isValidDate(text: unknown): text is string {
 }
 
 export const zeroPad = (value: number, width = 2): string => String(value).padStart(width, '0');
+
+/**
+ * A local date-time text of a date text and a time of day. Joined, not concatenated:
+ * the engine keeps a concatenation of 13 or more characters as a tree of its pieces,
+ * several times the memory of the text itself, and an import keeps thousands of them.
+ */
+export const dateTimeText = (date: string, time: string): string => [date, time].join(' ');
 
 /*
  * Calendar dates as day numbers (days since 1970-01-01) in the proleptic Gregorian
@@ -85,7 +97,7 @@ const formatCalendarDate = ({ year, month, day }: CalendarDate): string => `${ze
 
 /** The day number of a date text that `isValidDate` accepts. */
 const dayNumberOfText = (text: string): number =>
-  dayNumber(Number(text.slice(0, 4)), Number(text.slice(5, 7)), Number(text.slice(8, 10)));
+  dayNumber(digitsValue(text, 0, 4), digitsValue(text, 5, 7), digitsValue(text, 8, 10));
 
 /** The date text `days` calendar days on; out-of-range values carry over as a calendar does. */
 export function addDays(text: string, days: number): string {
@@ -140,5 +152,5 @@ export function addToDateTime(text: string, days: number, seconds: number): stri
   if (Number.isNaN(date.year) || date.year < 0 || date.year > 9999) return undefined;
   const second = timeOfDay - dayCarry * DAY_SECONDS;
   const clock = `${zeroPad(Math.floor(second / 3600))}:${zeroPad(Math.floor(second / 60) % 60)}:${zeroPad(second % 60)}`;
-  return `${formatCalendarDate(date)} ${clock}`;
+  return dateTimeText(formatCalendarDate(date), clock);
 }
