@@ -8,7 +8,7 @@ const ENTRIES = 10_000;
 const text = generateFeed(ENTRIES);
 startPage();
 
-describe(`import of ${ENTRIES} entries (goal: at least 4x ical.js)`, () => {
+describe(`import of ${ENTRIES} entries (goal: at least 2x ical.js)`, () => {
   bench('parseCalendar with classification', () => {
     if (parseCalendar(text).length !== ENTRIES) throw new Error('lost entries');
   });

@@ -2,7 +2,7 @@
 // the roster needs, read leniently, since real feeds come from many producers.
 
 import { shiftClassifier } from './classify';
-import { addDays, addToDateTime, clockToMinutes, daysBetween, nextDay } from './dates';
+import { addDays, addToDateTime, clockToMinutes, dateTimeText, daysBetween, nextDay } from './dates';
 import { getState } from './store';
 import type { RosterEvent } from './types';
 import { isWhiteSpaceAt, trimWhiteSpace, WHITE_SPACE } from './values';
@@ -51,15 +51,40 @@ export function unfoldLines(text: string): string[] {
   return lines;
 }
 
-export function unescapeText(value: string): string {
-  if (!value.includes('\\')) return value;
-  // Line feeds go first, so a backslash before "\n" still gives a line feed. The rest
-  // in one left-to-right pass gives the same text as four passes for , ; / and \.
-  return value.replace(/\\n/gi, '\n').replace(/\\([,;/\\])/g, '$1');
+const isLetterN = (character: string): boolean => character === 'n' || character === 'N';
+
+/** What the escape at `index` stands for; undefined when its backslash stays as written. */
+function escapedCharacter(value: string, index: number): string | undefined {
+  const next = value.charAt(index + 1);
+  if (isLetterN(next)) return '\n';
+  if (next === ',' || next === ';' || next === '/') return next;
+  // Line feeds go before doubled backslashes: in "\\n" the second backslash starts a line feed.
+  if (next === '\\' && !isLetterN(value.charAt(index + 2))) return '\\';
+  return undefined;
 }
 
-const DATE_ONLY = /^(\d{4})(\d{2})(\d{2})$/;
-const DATE_TIME = /^(\d{4})(\d{2})(\d{2})T(\d{2})(\d{2})(\d{2})$/;
+/**
+ * Resolves the escapes in one pass from left to right. Written out, since the two
+ * replaces it equals (line feeds first, then , ; / and \\) were among the larger costs
+ * of an import.
+ */
+export function unescapeText(value: string): string {
+  let backslash = value.indexOf('\\');
+  if (backslash < 0) return value;
+  let text = '';
+  let copied = 0;
+  while (backslash >= 0) {
+    const character = escapedCharacter(value, backslash);
+    if (character === undefined) {
+      backslash = value.indexOf('\\', backslash + 1);
+    } else {
+      text += value.slice(copied, backslash) + character;
+      copied = backslash + 2;
+      backslash = value.indexOf('\\', copied);
+    }
+  }
+  return text + value.slice(copied);
+}
 
 interface DateValue {
   text: string;
@@ -67,14 +92,31 @@ interface DateValue {
   isDate: boolean;
 }
 
+const [HYPHEN, COLON, SEMICOLON, QUOTE, BLANK, ZERO] = ['-', ':', ';', '"', ' ', '0'].map((character) => character.charCodeAt(0));
+
+/**
+ * The date-time text of "YYYYMMDD", with "THHMMSS" after it or at midnight. Laid out
+ * from character codes: cutting out the six fields and joining them cost several times
+ * as much, and left a tree of pieces in place of one text.
+ */
+function dateTimeFromDigits(text: string, withTime: boolean): string {
+  const digit = (index: number): number => text.charCodeAt(index);
+  const timeDigit = (index: number): number => (withTime ? text.charCodeAt(index) : ZERO);
+  return String.fromCharCode(
+    digit(0), digit(1), digit(2), digit(3), HYPHEN, digit(4), digit(5), HYPHEN, digit(6), digit(7), BLANK,
+    timeDigit(9), timeDigit(10), COLON, timeDigit(11), timeDigit(12), COLON, timeDigit(13), timeDigit(14),
+  );
+}
+
+// One check of the whole form is cheaper than testing the digits one by one.
+const DATE_VALUE = /^\d{8}(?:T\d{6})?Z?$/;
+
+/** Eight digits, optionally "T" and six more; a trailing "Z" is dropped, as zones play no part. */
 function readDateValue(value: string): DateValue | undefined {
-  let text = trimWhiteSpace(value);
-  if (text.endsWith('Z')) text = text.slice(0, -1);
-  const date = DATE_ONLY.exec(text);
-  if (date) return { text: `${date[1]}-${date[2]}-${date[3]} 00:00:00`, isDate: true };
-  const stamp = DATE_TIME.exec(text);
-  if (stamp) return { text: `${stamp[1]}-${stamp[2]}-${stamp[3]} ${stamp[4]}:${stamp[5]}:${stamp[6]}`, isDate: false };
-  return undefined;
+  const text = trimWhiteSpace(value);
+  if (!DATE_VALUE.test(text)) return undefined;
+  const isDate = text.length <= 9;
+  return { text: dateTimeFromDigits(text, !isDate), isDate };
 }
 
 /** Local wall-clock time as written: zone suffix and parameters play no part. */
@@ -121,7 +163,7 @@ export function parseDescription(shift: Partial<RosterEvent>): void {
     shift.timeTo = timeOfDay(range[4], range[5], range[6]);
   }
   const stamp = CHANGE_STAMP.exec(text);
-  if (stamp) shift.lastChanged = `${stamp[3]}-${stamp[2]}-${stamp[1]} ${stamp[4]}`;
+  if (stamp) shift.lastChanged = dateTimeText(`${stamp[3]}-${stamp[2]}-${stamp[1]}`, stamp[4]);
 }
 
 const timePart = (dateTime: string | undefined): string => (dateTime ?? '').slice(11);
@@ -140,41 +182,37 @@ export function retimeShift(shift: Partial<RosterEvent>): void {
   const timeFrom = shift.timeFrom ?? timePart(shift.dtstart);
   const timeTo = shift.timeTo ?? timePart(feedEnd);
   let endDate = clockToMinutes(timeTo) < clockToMinutes(timeFrom) ? nextDay(date) : date;
-  let spanDays = daysBetween(date, feedEnd.slice(0, 10));
-  // Times from the description fall within the days the entry covers, and an
-  // entry that ends at midnight covers no part of its end date.
-  if (timesFromDescription && timePart(feedEnd) === '00:00:00') spanDays -= 1;
-  if (spanDays > 0) {
-    const spanEnd = addDays(date, spanDays);
-    if (spanEnd > endDate) endDate = spanEnd;
+  const feedEndDate = feedEnd.slice(0, 10);
+  if (feedEndDate !== date) {
+    let spanDays = daysBetween(date, feedEndDate);
+    // Times from the description fall within the days the entry covers, and an
+    // entry that ends at midnight covers no part of its end date.
+    if (timesFromDescription && timePart(feedEnd) === '00:00:00') spanDays -= 1;
+    if (spanDays > 0) {
+      const spanEnd = addDays(date, spanDays);
+      if (spanEnd > endDate) endDate = spanEnd;
+    }
   }
   shift.timeFrom = timeFrom;
   shift.timeTo = timeTo;
-  shift.dtstart = `${date} ${timeFrom}`;
-  shift.dtend = `${endDate} ${timeTo}`;
+  shift.dtstart = dateTimeText(date, timeFrom);
+  shift.dtend = dateTimeText(endDate, timeTo);
 }
 
 type ShiftDraft = Partial<RosterEvent>;
-type TextField = 'uid' | 'summary' | 'location' | 'description';
-type DateField = 'dtstart' | 'dtend' | 'lastModified';
 
-// Maps, not records: every line's name is a fresh string, which a record lookup would first intern.
-const TEXT_FIELDS: ReadonlyMap<string, TextField> = new Map([
-  ['UID', 'uid'],
-  ['SUMMARY', 'summary'],
-  ['LOCATION', 'location'],
-  ['DESCRIPTION', 'description'],
-]);
-const DATE_FIELDS: ReadonlyMap<string, DateField> = new Map([
-  ['DTSTART', 'dtstart'],
-  ['DTEND', 'dtend'],
-  ['LAST-MODIFIED', 'lastModified'],
-]);
+/** The properties read into a shift, and the lines that open and close components. */
+const READ_NAMES = ['UID', 'SUMMARY', 'LOCATION', 'DESCRIPTION', 'DTSTART', 'DTEND', 'LAST-MODIFIED', 'DURATION', 'BEGIN', 'END'];
+/** The same names by the code of their first letter. */
+const READ_NAMES_BY_LETTER: (string[] | undefined)[] = [];
+for (const name of READ_NAMES) (READ_NAMES_BY_LETTER[name.charCodeAt(0)] ??= []).push(name);
+const NO_NAMES: readonly string[] = [];
 
 /** The colon that ends the name part; a quoted parameter value may hold colons. */
 function nameEnd(line: string): number {
   const colon = line.indexOf(':');
-  if (colon < 0 || line.lastIndexOf('"', colon) < 0) return colon;
+  const quote = line.indexOf('"');
+  if (colon < 0 || quote < 0 || quote > colon) return colon;
   let quoted = false;
   for (let i = 0; i < line.length; i += 1) {
     if (line[i] === '"') quoted = !quoted;
@@ -183,10 +221,48 @@ function nameEnd(line: string): number {
   return -1;
 }
 
-/** The property name in upper case: the name part up to its first semicolon. */
-function propertyName(line: string, nameEndIndex: number): string {
-  const semicolon = line.indexOf(';');
-  return line.slice(0, semicolon >= 0 && semicolon < nameEndIndex ? semicolon : nameEndIndex).toUpperCase();
+const asciiUpper = (code: number): number => (code >= 0x61 && code <= 0x7a ? code - 0x20 : code);
+
+/** Whether the line starts with the upper-case `name`, its ASCII letters in either case. */
+function startsWithName(line: string, name: string): boolean {
+  // Producers write names in upper case, which one comparison of the cut-out name settles.
+  if (line.slice(0, name.length) === name) return true;
+  for (let i = 0; i < name.length; i += 1) {
+    if (asciiUpper(line.charCodeAt(i)) !== name.charCodeAt(i)) return false;
+  }
+  return true;
+}
+
+/**
+ * The read name the line starts with, its ASCII letters in either case, when a semicolon
+ * or colon follows it: then the name runs up to there, as the property name does. Looked up
+ * by the first letter and compared in place, since an upper-cased copy of every line's name
+ * was one of the larger costs of an import.
+ */
+function leadingReadName(line: string): string | undefined {
+  for (const name of READ_NAMES_BY_LETTER[asciiUpper(line.charCodeAt(0))] ?? NO_NAMES) {
+    const after = line.charCodeAt(name.length);
+    if ((after === SEMICOLON || after === COLON) && startsWithName(line, name)) return name;
+  }
+  return undefined;
+}
+
+const NON_ASCII = /[^\x00-\x7f]/;
+const endsPlainName = (code: number): boolean => code === COLON || code === SEMICOLON || code === QUOTE;
+
+/**
+ * A read name written with letters other than ASCII ones: upper-casing maps a few onto
+ * ASCII (ſ to S, ı to I, the ligature ﬆ to ST). Such a name holds no quote, so it runs to
+ * the first semicolon or colon.
+ */
+function otherReadName(line: string): string | undefined {
+  let end = 0;
+  while (end < line.length && !endsPlainName(line.charCodeAt(end))) end += 1;
+  if (end === line.length || line.charCodeAt(end) === QUOTE) return undefined;
+  const name = line.slice(0, end);
+  if (!NON_ASCII.test(name)) return undefined;
+  const upper = name.toUpperCase();
+  return READ_NAMES.find((readName) => readName === upper);
 }
 
 /** One entry while its lines are read: the shift's fields and what decides its end. */
@@ -203,25 +279,51 @@ interface OpenEntry {
 
 const openEntry = (): OpenEntry => ({ draft: {}, hasEndLine: false, startIsDate: false, nested: 0 });
 
-/** Reads the value into the entry when the property is one the shift needs; the value is cut out only then. */
+/**
+ * Reads the value into the entry when the property is one the shift needs; the value is
+ * cut out only then. Each field is stored under its own name: a store through a name
+ * held in a variable cost more than reading the value.
+ */
 function readProperty(entry: OpenEntry, name: string, line: string, valueStart: number): void {
-  const textField = TEXT_FIELDS.get(name);
-  if (textField) {
-    entry.draft[textField] = unescapeText(line.slice(valueStart));
-    return;
+  const { draft } = entry;
+  // A later line replaces an earlier one, and a date that cannot be read leaves its field empty.
+  switch (name) {
+    case 'UID':
+      draft.uid = unescapeText(line.slice(valueStart));
+      break;
+    case 'SUMMARY':
+      draft.summary = unescapeText(line.slice(valueStart));
+      break;
+    case 'LOCATION':
+      draft.location = unescapeText(line.slice(valueStart));
+      break;
+    case 'DESCRIPTION':
+      draft.description = unescapeText(line.slice(valueStart));
+      break;
+    case 'DURATION':
+      entry.duration = line.slice(valueStart);
+      break;
+    case 'DTSTART': {
+      const start = readDateValue(line.slice(valueStart));
+      if (start) draft.dtstart = start.text;
+      else delete draft.dtstart;
+      entry.startIsDate = start?.isDate ?? false;
+      break;
+    }
+    case 'DTEND': {
+      const end = readDateValue(line.slice(valueStart));
+      if (end) draft.dtend = end.text;
+      else delete draft.dtend;
+      entry.hasEndLine = true;
+      break;
+    }
+    case 'LAST-MODIFIED': {
+      const modified = readDateValue(line.slice(valueStart));
+      if (modified) draft.lastModified = modified.text;
+      else delete draft.lastModified;
+      break;
+    }
   }
-  if (name === 'DURATION') {
-    entry.duration = line.slice(valueStart);
-    return;
-  }
-  const dateField = DATE_FIELDS.get(name);
-  if (!dateField) return;
-  // A later line replaces an earlier one even when it cannot be read.
-  const date = readDateValue(line.slice(valueStart));
-  if (date === undefined) delete entry.draft[dateField];
-  else entry.draft[dateField] = date.text;
-  if (dateField === 'dtstart') entry.startIsDate = date?.isDate ?? false;
-  if (dateField === 'dtend') entry.hasEndLine = true;
 }
 
 /**
@@ -255,6 +357,28 @@ function finishEntry(entry: OpenEntry, classify: (shift: RosterEvent) => void): 
 
 const isEntryBoundary = (line: string, valueStart: number): boolean => line.slice(valueStart).toUpperCase() === 'VEVENT';
 
+/** Reads one line inside an entry. */
+function readLine(entry: OpenEntry, line: string): void {
+  const name = leadingReadName(line);
+  if (name !== undefined) {
+    // Without parameters the colon follows the name at once.
+    readNamedLine(entry, name, line, line.charCodeAt(name.length) === COLON ? name.length : nameEnd(line));
+    return;
+  }
+  const other = otherReadName(line);
+  if (other !== undefined) readNamedLine(entry, other, line, nameEnd(line));
+}
+
+/** Reads a line of a read property whose name part ends at `end`; a line without its colon is skipped. */
+function readNamedLine(entry: OpenEntry, name: string, line: string, end: number): void {
+  if (end < 0) return;
+  if ((name === 'BEGIN' || name === 'END') && !isEntryBoundary(line, end + 1)) {
+    entry.nested = name === 'BEGIN' ? entry.nested + 1 : Math.max(0, entry.nested - 1);
+  } else if (entry.nested === 0) {
+    readProperty(entry, name, line, end + 1);
+  }
+}
+
 /** The feed's entries as classified shifts, in start order (equal starts keep feed order). */
 export function parseCalendar(text: string): RosterEvent[] {
   const shifts: RosterEvent[] = [];
@@ -274,14 +398,7 @@ export function parseCalendar(text: string): RosterEvent[] {
       const shift = finishEntry(entry, classify);
       if (shift) shifts.push(shift);
     } else if (inside) {
-      const end = nameEnd(line);
-      if (end < 0) return;
-      const name = propertyName(line, end);
-      if ((name === 'BEGIN' || name === 'END') && !isEntryBoundary(line, end + 1)) {
-        entry.nested = name === 'BEGIN' ? entry.nested + 1 : Math.max(0, entry.nested - 1);
-      } else if (entry.nested === 0) {
-        readProperty(entry, name, line, end + 1);
-      }
+      readLine(entry, line);
     }
   });
   return shifts.sort((a, b) => (a.dtstart < b.dtstart ? -1 : a.dtstart > b.dtstart ? 1 : 0));

@@ -33,7 +33,9 @@ export interface MatchTexts {
   blankFree: string;
 }
 
-export function matchTexts(shift: Pick<RosterEvent, 'summary' | 'description' | 'location'>): MatchTexts {
+type Shift = Pick<RosterEvent, 'summary' | 'description' | 'location'>;
+
+export function matchTexts(shift: Shift): MatchTexts {
   const joined = `${toText(shift.summary)}\n${toText(shift.description)}\n${toText(shift.location)}`;
   const text = normalizeMatchText(joined).toLowerCase();
   // Normalised text holds no white space but single blanks.
@@ -72,27 +74,51 @@ interface FunctionKeyword extends Keyword {
   fn: RosterFunction;
 }
 
-type Shift = Pick<RosterEvent, 'summary' | 'description' | 'location'>;
+/** The map stored under `key`, added when there is none yet. */
+function innerMap<K, V>(outer: Map<K, Map<K, V>>, key: K): Map<K, V> {
+  let inner = outer.get(key);
+  if (inner === undefined) {
+    inner = new Map();
+    outer.set(key, inner);
+  }
+  return inner;
+}
 
-/** Finds the best-matching function; on a tie the earlier function and keyword stay. */
+/**
+ * Finds the best-matching function; on a tie the earlier function and keyword stay.
+ * A roster repeats the same texts shift after shift, so each distinct combination of
+ * summary, description and location is matched once. The three are keys of nested maps,
+ * since one joined key would cost a copy of all three texts per shift.
+ */
 export function functionMatcher(functions: readonly RosterFunction[]): (shift: Shift) => RosterFunction | undefined {
   const keywords: FunctionKeyword[] = functions.flatMap((fn) =>
     splitKeywords(fn.keywords).map((keyword) => ({ fn, ...prepareKeyword(keyword) })),
   );
+  // Null stands for a text that matched nothing.
+  const known = new Map<unknown, Map<unknown, Map<unknown, RosterFunction | null>>>();
   return (shift) => {
-    const texts = matchTexts(shift);
-    let best: FunctionKeyword | undefined;
-    let bestScore = 0;
-    for (const keyword of keywords) {
-      const score = keywordScore(keyword, texts);
-      if (score === undefined) continue;
-      if (!best || score > bestScore || (score === bestScore && keyword.length > best.length)) {
-        best = keyword;
-        bestScore = score;
-      }
+    const byLocation = innerMap(innerMap(known, shift.summary), shift.description);
+    let best = byLocation.get(shift.location);
+    if (best === undefined) {
+      best = bestMatch(keywords, matchTexts(shift)) ?? null;
+      byLocation.set(shift.location, best);
     }
-    return best?.fn;
+    return best ?? undefined;
   };
+}
+
+function bestMatch(keywords: readonly FunctionKeyword[], texts: MatchTexts): RosterFunction | undefined {
+  let best: FunctionKeyword | undefined;
+  let bestScore = 0;
+  for (const keyword of keywords) {
+    const score = keywordScore(keyword, texts);
+    if (score === undefined) continue;
+    if (!best || score > bestScore || (score === bestScore && keyword.length > best.length)) {
+      best = keyword;
+      bestScore = score;
+    }
+  }
+  return best?.fn;
 }
 
 /** Classifies shifts in place: sets the function, and its location when it has one. */

@@ -12,11 +12,26 @@ const WHITE_SPACE_CLASS =
 export const WHITE_SPACE = new RegExp(`[${WHITE_SPACE_CLASS}]`);
 export const WHITE_SPACE_RUN = new RegExp(`[${WHITE_SPACE_CLASS}]+`, 'g');
 
-/** Whether the character at `index` is white space; ASCII is decided without the class. */
+/**
+ * Whether the character at `index` is white space: the class above, decided by code,
+ * as a class test would cost a regular-expression call for every ø and æ of a text.
+ */
 export function isWhiteSpaceAt(text: string, index: number): boolean {
   const code = text.charCodeAt(index);
   if (code < 0x80) return code === 0x20 || (code >= 0x09 && code <= 0x0d);
-  return code >= 0xa0 && WHITE_SPACE.test(text.charAt(index));
+  if (code < 0x2000) return code === 0xa0 || code === 0x1680;
+  return (
+    code <= 0x200a || code === 0x2028 || code === 0x2029 || code === 0x202f || code === 0x205f || code === 0x3000 || code === 0xfeff
+  );
+}
+
+/** Whether every character from `start` to `end` is an ASCII digit. */
+export function isDigitRun(text: string, start: number, end: number): boolean {
+  for (let i = start; i < end; i += 1) {
+    const code = text.charCodeAt(i);
+    if (!(code >= 0x30 && code <= 0x39)) return false;
+  }
+  return true;
 }
 
 export function isMissing(value: unknown): value is null | undefined {

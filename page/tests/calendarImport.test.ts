@@ -62,7 +62,12 @@ describe('unescapeText', () => {
     ['a\\\\b', 'a\\b'],
     ['a\\\\nb', 'a\\\nb'],
     ['a\\:b', 'a\\:b'],
+    ['a\\\\\\nb', 'a\\\nb'],
+    ['a\\\\\\,b', 'a\\,b'],
+    ['\\n\\N\\,\\;', '\n\n,;'],
+    ['a\\x\\,b', 'a\\x,b'],
     ['trailing\\', 'trailing\\'],
+    ['trailing\\\\', 'trailing\\'],
     ['', ''],
   ])('%j becomes %j', (value, text) => {
     expect(unescapeText(value)).toBe(text);
@@ -212,6 +217,20 @@ describe('parseCalendar', () => {
       feed(['uid:a', 'dtstart;TZID=Europe/Copenhagen:20240304T070000', 'DtEnd;VALUE=DATE-TIME:20240304T150000Z', 'last-modified:20240203T091500Z']),
     );
     expect([shift.dtstart, shift.dtend, shift.lastModified]).toEqual(['2024-03-04 07:00:00', '2024-03-04 15:00:00', '2024-02-03 09:15:00']);
+  });
+
+  it.each([
+    ['in mixed case', 'SuMmArY:x', 'summary', 'x'],
+    ['with a long s, upper-cased to S', 'ſUMMARY:x', 'summary', 'x'],
+    ['with a dotless i, upper-cased to I', 'locatıon:x', 'location', 'x'],
+    ['with a ligature, upper-cased to two letters', 'LAﬆ-MODIFIED:20240203T091500', 'lastModified', '2024-02-03 09:15:00'],
+    ['longer than a read name', 'SUMMARYX:x', 'summary', undefined],
+    ['shorter than a read name', 'SUMMAR:x', 'summary', undefined],
+    ['as long as a read name', 'SUMMARX:x', 'summary', undefined],
+    ['ending in a non-ASCII letter', 'SUMMARÝ:x', 'summary', undefined],
+  ] as const)('reads a property name %s as upper-casing gives it', (_case, line, field, value) => {
+    const [shift] = parseCalendar(feed(entry('a', undefined, undefined, line)));
+    expect(shift[field]).toBe(value);
   });
 
   it('takes a value after a colon inside a quoted parameter', () => {

@@ -119,6 +119,20 @@ describe('functionMatcher', () => {
   it('matches nothing for a shift without texts', () => {
     expect(bestFunction({}, defaults)).toBeUndefined();
   });
+
+  it('gives each shift its own match when one matcher sees texts again', () => {
+    const matcher = functionMatcher(defaults);
+    const shifts = [
+      { summary: 'Nattevagt' },
+      { summary: 'Kursus' },
+      { summary: 'Kursus', location: 'Aftenhold' },
+      { summary: 'Kursus', description: 'Heldag' },
+      { summary: 'Nattevagt' },
+      { summary: 'Kursus' },
+      { summary: 'Kursus\nHeldag' },
+    ];
+    expect(shifts.map((shift) => matcher(shift))).toEqual([nattevagt, undefined, aftenvagt, dagvagt, nattevagt, undefined, dagvagt]);
+  });
 });
 
 describe('classifyShift', () => {
