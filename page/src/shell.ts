@@ -68,7 +68,6 @@ function renderErrorCard(): void {
     '<section class="card"><h2>Tarvesk Lindvor</h2>' +
     '<p>Der opstod en fejl i visningen, men appen er ikke låst.</p>' +
     '<button id="resetApp">Nulstil lokale data</button></section>';
-  revealRows(root);
   onId(root, 'resetApp', 'click', () => {
     controls.clearStorage();
     controls.reload();

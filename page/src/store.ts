@@ -121,18 +121,22 @@ function tellRefusalOnce(failure: unknown): void {
  * once until a store succeeds again.
  */
 export function updateState(patch: Partial<RosterState>): void {
-  state = { ...state, ...patch };
-  const refused = tryToStore();
-  render();
+  const refused = mergeStoreAndRender(patch);
   if (refused) tellRefusalOnce(refused.failure);
 }
 
 /** As `updateState`, but a refused store is thrown after the render, for actions that report it in their own words. */
 export function updateStateOrThrow(patch: Partial<RosterState>): void {
+  const refused = mergeStoreAndRender(patch);
+  if (refused) throw refused.failure;
+}
+
+/** The road every change takes; a refused store is handed back, as the screen must follow the state either way. */
+function mergeStoreAndRender(patch: Partial<RosterState>): { failure: unknown } | undefined {
   state = { ...state, ...patch };
   const refused = tryToStore();
   render();
-  if (refused) throw refused.failure;
+  return refused;
 }
 
 /** The feed address field stores every keystroke without a re-render, so it keeps its focus. */
