@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs a command with a Wine prefix and an X display (Xvfb) of its own, both made for it
+# and thrown away afterwards; WINEPREFIX and DISPLAY tell the command where they are.
+#
+#   wine_session.sh COMMAND [ARGS...]
+set -euo pipefail
+if [ -z "${LINDVOR_WINE_SESSION:-}" ]; then
+  # Without -noreset the server resets when its last client leaves, between two tests.
+  exec env LINDVOR_WINE_SESSION=1 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
+fi
+
+WINEPREFIX="$(mktemp -d)/prefix"
+mkdir "$WINEPREFIX"
+export WINEPREFIX WINEDEBUG=-all
+cleanup() {
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  rm -rf "$(dirname "$WINEPREFIX")"
+}
+trap cleanup EXIT
+# One server for the whole session rather than one per program.
+/usr/lib/wine/wineserver -p
+# No Mono or Gecko: nothing here runs .NET or MSHTML, and their installers would wait
+# for an answer.
+WINEDLLOVERRIDES="mscoree=;mshtml=" /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+"$@"
