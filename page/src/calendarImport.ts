@@ -144,8 +144,9 @@ export function parseDuration(value: string): Duration | undefined {
 
 const SPACE = WHITE_SPACE.source;
 const CLOCK = '(\\d{1,2}):(\\d{2})(?::(\\d{2}))?';
-// A start right after a digit or a colon would read "07:30:00" from its minutes on.
-const TIME_RANGE = new RegExp(`(?<![\\d:])${CLOCK}${SPACE}*-${SPACE}*${CLOCK}`);
+// What stands before the start is not examined: the leftmost match already reads
+// "07:30:00 - 15:30:00" from its first digit, and "108:00" holds "08:00".
+const TIME_RANGE = new RegExp(`${CLOCK}${SPACE}*-${SPACE}*${CLOCK}`);
 const CHANGE_STAMP = new RegExp(
   `\\((?:aendret|ændret)${SPACE}+sidst:${SPACE}*(\\d{2})-(\\d{2})-(\\d{4})${SPACE}+(\\d{2}:\\d{2}:\\d{2})\\)`,
   'i',

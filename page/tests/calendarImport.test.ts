@@ -112,13 +112,18 @@ describe('parseDescription', () => {
     ['12:00:00:00 og 07:00 - 15:00', '07:00:00', '15:00:00'],
     ['08:00\u00A0-\u2003\n16:00', '08:00:00', '16:00:00'],
     ['22:00 - 06:00 og 07:00 - 15:00', '22:00:00', '06:00:00'],
+    ['108:00 - 16:00', '08:00:00', '16:00:00'],
+    ['x:07:30 - 15:30', '07:30:00', '15:30:00'],
+    ['Mødetid:07:30-15:30', '07:30:00', '15:30:00'],
+    ['Tid:07:30 - 15:30', '07:30:00', '15:30:00'],
+    ['Tid:07:30:00 - 15:30:00', '07:30:00', '15:30:00'],
   ])('finds the first time range in %j', (description, timeFrom, timeTo) => {
     const shift: Partial<RosterEvent> = { description };
     parseDescription(shift);
     expect([shift.timeFrom, shift.timeTo]).toEqual([timeFrom, timeTo]);
   });
 
-  it.each(['07:30 – 15:30', '07:30 — 15:30', '7.30 - 15.30', '07:30 til 15:30', '108:00 - 16:00', 'x:07:30 - 15:30', ''])(
+  it.each(['07:30 – 15:30', '07:30 — 15:30', '7.30 - 15.30', '07:30 til 15:30', ''])(
     'finds no range in %j',
     (description) => {
       const shift: Partial<RosterEvent> = { description };
