@@ -182,13 +182,16 @@ export function retimeShift(shift: Partial<RosterEvent>): void {
   const timesFromDescription = shift.timeTo !== undefined;
   const timeFrom = shift.timeFrom ?? timePart(shift.dtstart);
   const timeTo = shift.timeTo ?? timePart(feedEnd);
-  let endDate = clockToMinutes(timeTo) < clockToMinutes(timeFrom) ? nextDay(date) : date;
+  const minutesFrom = clockToMinutes(timeFrom);
+  const minutesTo = clockToMinutes(timeTo);
+  let endDate = minutesTo < minutesFrom ? nextDay(date) : date;
   const feedEndDate = feedEnd.slice(0, 10);
   if (feedEndDate !== date) {
     let spanDays = daysBetween(date, feedEndDate);
-    // Times from the description fall within the days the entry covers, and an
-    // entry that ends at midnight covers no part of its end date.
-    if (timesFromDescription && timePart(feedEnd) === '00:00:00') spanDays -= 1;
+    // An entry that ends at midnight covers no part of its end date, so described times
+    // that end later on their day stay within the days before it. Described times that end
+    // at or before their start (a 24-hour duty, a night) reach into the end date.
+    if (timesFromDescription && minutesTo > minutesFrom && timePart(feedEnd) === '00:00:00') spanDays -= 1;
     if (spanDays > 0) {
       const spanEnd = addDays(date, spanDays);
       if (spanEnd > endDate) endDate = spanEnd;
