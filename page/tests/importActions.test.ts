@@ -93,14 +93,15 @@ describe('importFromUrl', () => {
     expect(root.querySelector('main h2')?.textContent).toBe('Importér lindvor');
   });
 
-  it('shows the calendar before a refused store is reported, in its own words only', async () => {
+  it('shows the calendar before a refused store is reported, in its own words only, also at the next change', async () => {
     const { storage, root } = startPage({ url: 'https://vagt.example/feed.ics', events: earlier() });
     fakeBridge(() => FEED);
     refuseWrites(storage);
     const alert = spyMessages();
     await importFromUrl();
-    expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke hente kalender: The quota has been exceeded.');
     expect(root.querySelector('main h2')?.textContent).toBe('Kalender / eksportpreview');
+    (root.querySelector('[data-tab="functions"]') as HTMLElement).click();
+    expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke hente kalender: The quota has been exceeded.');
   });
 
   it.each(NOT_CALENDARS)('keeps the shifts when the answer is %s', async (_case, bytes) => {
