@@ -383,9 +383,22 @@ function readNamedLine(entry: OpenEntry, name: string, line: string, end: number
   }
 }
 
+export interface CalendarEntries {
+  /** The classified shifts, in start order (equal starts keep feed order). */
+  shifts: RosterEvent[];
+  /** The entries read to their end, those dropped for a missing or unreadable field among them. */
+  entryCount: number;
+}
+
 /** The feed's entries as classified shifts, in start order (equal starts keep feed order). */
 export function parseCalendar(text: string): RosterEvent[] {
+  return readCalendarEntries(text).shifts;
+}
+
+/** The feed's shifts, and how many complete entries it holds, kept or not. */
+export function readCalendarEntries(text: string): CalendarEntries {
   const shifts: RosterEvent[] = [];
+  let entryCount = 0;
   let inside = false;
   let entry = openEntry();
   // Keywords are prepared once per feed, with the functions as they are now.
@@ -396,6 +409,7 @@ export function parseCalendar(text: string): RosterEvent[] {
       inside = true;
       entry = openEntry();
     } else if (line === 'END:VEVENT') {
+      if (inside) entryCount += 1;
       inside = false;
       entry.nested = 0;
       // The entry stays until the next BEGIN, so a repeated END finishes it again.
@@ -405,7 +419,8 @@ export function parseCalendar(text: string): RosterEvent[] {
       readLine(entry, line);
     }
   });
-  return shifts.sort((a, b) => (a.dtstart < b.dtstart ? -1 : a.dtstart > b.dtstart ? 1 : 0));
+  shifts.sort((a, b) => (a.dtstart < b.dtstart ? -1 : a.dtstart > b.dtstart ? 1 : 0));
+  return { shifts, entryCount };
 }
 
 const CALENDAR_BEGIN = 'BEGIN:VCALENDAR';

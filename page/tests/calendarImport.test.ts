@@ -6,13 +6,14 @@ import {
   parseCalendar,
   parseDateValue,
   parseDescription,
+  readCalendarEntries,
   retimeShift,
   unescapeText,
   unfoldLines,
 } from '../src/calendarImport';
 import { getState, updateState } from '../src/store';
 import type { RosterEvent } from '../src/types';
-import { makeFunction, startPage } from './support';
+import { makeFunction, SAMPLES, startPage } from './support';
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -312,6 +313,18 @@ describe('parseCalendar', () => {
     expect(parseCalendar(feed(['UID:a', 'DTSTART:20240304T070000', `DURATION:${value}`]))).toEqual([]);
   });
 
+  it.each([
+    ['no entries', feed(), 0, 0],
+    ['entries that all lack a uid', feed(['DTSTART:20240304T070000', 'DTEND:20240304T150000'], ['UID:', 'DTSTART:20240305T070000']), 0, 2],
+    ['entries whose starts all fail to read', feed(entry('a', '2024-03-04 07:00'), entry('b', '20240305T0700')), 0, 2],
+    ['one kept entry and one dropped', feed(entry('a'), ['UID:b']), 1, 2],
+    ['an entry ended twice', `BEGIN:VEVENT\nUID:a\nEND:VEVENT\nEND:VEVENT`, 0, 1],
+    ['an unfinished entry and lower-case boundaries', `begin:vevent\nUID:a\nend:vevent\nBEGIN:VEVENT\nUID:b`, 0, 0],
+  ])('counts the complete entries of a feed with %s, kept or not', (_case, text, shifts, entryCount) => {
+    const read = readCalendarEntries(text);
+    expect([read.shifts.length, read.entryCount]).toEqual([shifts, entryCount]);
+  });
+
   it('keeps repeated uids, finishes a repeated END again and drops an unfinished entry', () => {
     const text = [
       feed(entry('same', '20240301T070000'), entry('same', '20240302T070000')),
@@ -407,7 +420,6 @@ describe('applyImport', () => {
   });
 });
 
-const SAMPLES = path.resolve(__dirname, '../../../shared/ics-samples');
 const PREVIEW_TAGS = new Set(['SECTION', 'H2', 'P', 'DIV', 'SPAN', 'B', 'TABLE', 'THEAD', 'TBODY', 'TR', 'TH', 'TD', 'SELECT', 'OPTION']);
 
 /** Imports the text into a fresh page showing the preview; fails the test on any injected element. */
