@@ -239,6 +239,28 @@ TEST_F(fs_commands, write_failures_keep_the_old_file_whole) {
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"keep.ics", "unchosen.ics"}));
 }
 
+TEST_F(fs_commands, a_path_holding_nul_is_refused_for_read_and_write_alike) {
+  const fs::path folder = dir / "chosen";
+  fs::create_directory(folder);
+  scope.admit_folder(folder, true);
+  const fs::path cut_off = folder / "n";
+  const std::string path = cut_off.string() + std::string("\0x.txt", 6);
+  const std::string expected = "failed to open file at path: " + path + " with error: Invalid argument";
+  const std::vector<std::string> write_headers = {encode_uri_component(path), "file://" + cut_off.string() + "%00x.txt"};
+
+  EXPECT_EQ(error_text(read(path)), expected);
+  for (const std::string& header : write_headers) {
+    EXPECT_EQ(error_text(write(header, to_bytes("new"))), expected) << header;
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{}) << "nothing is created under the name cut at the NUL";
+  }
+  put(cut_off, "OLD");
+  for (const std::string& header : write_headers) {
+    EXPECT_EQ(error_text(write(header, to_bytes("new"))), expected) << header;
+    EXPECT_EQ(contents(cut_off), "OLD");
+  }
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"n"});
+}
+
 TEST_F(fs_commands, write_ignores_an_options_header_it_cannot_read) {
   const fs::path path = chosen("out.ics", "old");
   for (const std::string options : {"", "undefined", "{\"append\":", "{\"x\":\"\xC3\xA6\"}", "{}", "null"}) {
