@@ -173,7 +173,10 @@ std::optional<FileFault> replace_file(const fs::path& path, std::span<const std:
   if (std::fclose(file.release()) != 0) return discard(errno_text(errno));
   // Private while it fills; the lasting mode (the old file's, else a new file's) only now.
   const auto mode = fs::exists(existing) ? existing.permissions() : new_file_permissions();
-  if (mode) fs::permissions(temporary, *mode, error);
+  if (mode) {
+    fs::permissions(temporary, *mode, error);
+    if (error) return discard(error.message());
+  }
   fs::rename(temporary, target, error);
   if (error) return discard(error.message());
   return std::nullopt;
