@@ -70,7 +70,9 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     }
   } else if (shell::starts_with_ignoring_ascii_case(line, "location:")) {
     transfer.location_seen = has_value_after_colon(line);
-  } else if (line == "\r\n" || line == "\n") {
+  } else if (line.starts_with('\r') || line.starts_with('\n')) {
+    // libcurl ends a head at an empty line and at any line that begins with CR,
+    // whatever follows on it.
     transfer.status_line_next = true;
     long status = 0;
     curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);

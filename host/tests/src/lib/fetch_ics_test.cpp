@@ -345,6 +345,50 @@ TEST_F(fetch_ics_call, takes_every_well_formed_status_line) {
   }
 }
 
+// Answers each request with the bytes given for its target, then closes.
+RawTcpServer::Handler answer_by_target(std::map<std::string, std::string> answers) {
+  return [answers = std::move(answers)](int fd, const std::atomic<bool>&) {
+    const auto found = answers.find(RawTcpServer::read_request_head(fd));
+    if (found != answers.end()) RawTcpServer::send_all(fd, found->second);
+    ::shutdown(fd, SHUT_RDWR);
+  };
+}
+
+struct HeadEndCase {
+  std::string name;
+  std::string answer;      // to the request for /x
+  std::string redirected;  // to the request for /ok
+  std::string expected;    // as body_of() gives it; "<url>" stands for the URL of /x
+};
+
+class fetch_ics_head_end : public fetch_ics_call, public testing::WithParamInterface<HeadEndCase> {};
+
+// libcurl ends a head at any line that begins with CR, whatever else is on that line, so
+// the status line of every response after it must be checked all the same.
+TEST_P(fetch_ics_head_end, ends_a_head_at_a_line_that_begins_with_cr) {
+  const auto& param = GetParam();
+  RawTcpServer server(answer_by_target({{"/x", param.answer}, {"/ok", param.redirected}}));
+  auto expected = param.expected;
+  if (const auto at = expected.find("<url>"); at != std::string::npos) expected.replace(at, 5, server.url("/x"));
+  EXPECT_EQ(body_of(fetch_ics(server.url("/x"))), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fetch_ics_head_end,
+    testing::Values(
+        HeadEndCase{"bad_status_line_after_a_redirect",
+                    "HTTP/1.1 302 F\r\nLocation: /ok\r\nContent-Length: 0\r\n\rX\n",
+                    "HTTP/1.1 200) OK\r\nContent-Length: 2\r\n\r\nok", "<failure: error sending request for url (<url>)>"},
+        HeadEndCase{"bad_status_line_after_an_interim",
+                    "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\rX\nHTTP/1.1 200) OK\r\nContent-Length: 2\r\n\r\nok",
+                    "", "<failure: error sending request for url (<url>)>"},
+        HeadEndCase{"not_found", "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\rX\nno", "",
+                    "<failure: HTTP-fejl: 404>"},
+        HeadEndCase{"ok", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\r\nok", "", "ok"},
+        HeadEndCase{"ok_after_a_redirect", "HTTP/1.1 302 F\r\nLocation: /ok\r\nContent-Length: 0\r\n\rX\n",
+                    "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\rX\nok", "ok"}),
+    [](const testing::TestParamInfo<HeadEndCase>& c) { return c.param.name; });
+
 TEST_F(fetch_ics_call, silent_server_does_not_hold_up_another_download) {
   RawTcpServer silent([](int fd, const std::atomic<bool>& stopping) {
     RawTcpServer::read_request_head(fd);
