@@ -76,11 +76,13 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     transfer.status_line_next = true;
     long status = 0;
     curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200) return length;  // an interim response; the real one follows
+    // An interim response; the real one follows. libcurl takes a 101 it did not ask for
+    // as the final response instead, with its body after it.
+    if (status < 200 && status != 101) return length;
     transfer.last_status = status;
-    if (status <= 299) {
+    if (status >= 200 && status <= 299) {
       transfer.body_started = true;
-    } else if (!(status <= 399 && transfer.location_seen)) {
+    } else if (!(status >= 300 && status <= 399 && transfer.location_seen)) {
       transfer.status_refused = true;
       return 0;  // stops the transfer before any of the body is read
     }

@@ -363,9 +363,9 @@ struct HeadEndCase {
 
 class fetch_ics_head_end : public fetch_ics_call, public testing::WithParamInterface<HeadEndCase> {};
 
-// libcurl ends a head at any line that begins with CR, whatever else is on that line, so
+// libcurl ends a head at any line that begins with CR, whatever else is on that line, and
 // the status line of every response after it must be checked all the same.
-TEST_P(fetch_ics_head_end, ends_a_head_at_a_line_that_begins_with_cr) {
+TEST_P(fetch_ics_head_end, ends_a_head_where_libcurl_does) {
   const auto& param = GetParam();
   RawTcpServer server(answer_by_target({{"/x", param.answer}, {"/ok", param.redirected}}));
   auto expected = param.expected;
@@ -384,6 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "", "<failure: error sending request for url (<url>)>"},
         HeadEndCase{"not_found", "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\rX\nno", "",
                     "<failure: HTTP-fejl: 404>"},
+        // libcurl takes an unrequested 101 as the final response
+        HeadEndCase{"switching_protocols", "HTTP/1.1 101 Switching Protocols\r\n\r\nok", "",
+                    "<failure: HTTP-fejl: 101>"},
         HeadEndCase{"ok", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\r\nok", "", "ok"},
         HeadEndCase{"ok_after_a_redirect", "HTTP/1.1 302 F\r\nLocation: /ok\r\nContent-Length: 0\r\n\rX\n",
                     "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\rX\nok", "ok"}),
