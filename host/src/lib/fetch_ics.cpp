@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <tuple>
@@ -17,7 +18,7 @@ namespace {
 constexpr const char* user_agent = "Tarvesk Lindvor/0.1";
 constexpr const char* accept_header = "Accept: text/calendar, application/octet-stream, text/plain";
 constexpr long max_redirects = 10;
-constexpr std::size_t max_body_bytes = 64 * 1024 * 1024;
+constexpr curl_off_t max_body_bytes = 64 * 1024 * 1024;
 
 struct EasyDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -38,7 +39,19 @@ struct Transfer {
   long last_status = 0;           // of the last complete response head
   bool body_started = false;      // a 2xx head is complete: what follows is the body
   bool status_refused = false;    // stopped at a head outside 200-299, body unread
-  bool body_too_large = false;    // stopped at max_body_bytes
+  // Body bytes of every response, the dropped bodies of followed redirects included, as
+  // libcurl counts them: anew for each request.
+  curl_off_t earlier_bodies = 0;  // of the responses before the one being read
+  curl_off_t current_body = 0;    // of the one being read
+  bool body_too_large = false;    // stopped past max_body_bytes in all
+
+  // Takes libcurl's count for the response being read; false once past the cap. The
+  // count drops to 0 as the next request starts, before on_header adds up the last one.
+  bool count_body(curl_off_t received) {
+    current_body = std::max(current_body, received);
+    body_too_large = body_too_large || earlier_bodies + current_body > max_body_bytes;
+    return !body_too_large;
+  }
 };
 
 bool has_value_after_colon(std::string_view line) {
@@ -64,6 +77,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   if (transfer.status_line_next) {
     transfer.status_line_next = false;
     transfer.location_seen = false;
+    transfer.earlier_bodies += transfer.current_body;
+    transfer.current_body = 0;
     if (!is_status_line(line)) {
       transfer.head_malformed = true;
       return 0;
@@ -97,16 +112,19 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     transfer.status_refused = true;
     return 0;
   }
-  if (size * count > max_body_bytes - transfer.body.size()) {
-    transfer.body_too_large = true;
-    return 0;
-  }
+  if (!transfer.count_body(static_cast<curl_off_t>(transfer.body.size() + size * count))) return 0;
   try {
     transfer.body.append(data, size * count);
   } catch (...) {
     return 0;  // out of memory: no exception may cross libcurl
   }
   return size * count;
+}
+
+// Runs while any response is read, also the body of a followed redirect, which libcurl
+// reads without passing it to on_body.
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(user)->count_body(received) ? 0 : 1;
 }
 
 std::string http_status_text(long status) { return "HTTP-fejl: " + std::to_string(status); }
@@ -220,6 +238,9 @@ FetchResult fetch_ics(const std::string& url, const FetchOptions& options) {
   set(CURLOPT_HEADERDATA, &transfer);
   set(CURLOPT_WRITEFUNCTION, &on_body);
   set(CURLOPT_WRITEDATA, &transfer);
+  set(CURLOPT_XFERINFOFUNCTION, &on_progress);
+  set(CURLOPT_XFERINFODATA, &transfer);
+  set(CURLOPT_NOPROGRESS, 0L);
   if (!set.ok()) return FetchFailure{"builder error"};
 
   const CURLcode code = curl_easy_perform(handle.get());

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -505,6 +506,42 @@ TEST_F(fetch_ics_call, a_slow_but_steady_body_is_read_to_its_end) {
   EXPECT_EQ(body_of(fetch_ics(server.url("/feed.ics"), with_stall_timeout(2s))), std::string(16, 'x'));
 }
 
+constexpr std::size_t mib = 1024 * 1024;
+constexpr std::size_t cap = 64 * mib;
+
+// Answers `size` bytes of 'x', with a Content-Length or chunked. A body of more than four
+// times the cap is cut off there, so that a download that reads on past the cap ends with
+// a broken body instead of running for ever.
+void send_body(httplib::Response& response, std::size_t size, bool length_declared) {
+  const auto provide = [size](std::size_t offset, httplib::DataSink& sink) {
+    static const std::string chunk(mib, 'x');
+    if (offset >= 4 * cap && offset < size) return false;
+    if (offset < size) return sink.write(chunk.data(), std::min(chunk.size(), size - offset));
+    sink.done();
+    return true;
+  };
+  if (length_declared) {
+    response.set_content_provider(size, "text/calendar",
+                                  [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                    return provide(offset, sink);
+                                  });
+  } else {
+    response.set_chunked_content_provider("text/calendar", provide);
+  }
+}
+
+// Never prints the body: it is tens of MiB.
+void expect_body_of_size_or_too_large(const FetchResult& result, std::size_t size, bool within_cap) {
+  const auto* body = std::get_if<std::string>(&result);
+  if (within_cap) {
+    ASSERT_NE(body, nullptr) << std::get<FetchFailure>(result).text;
+    EXPECT_EQ(body->size(), size);
+  } else {
+    ASSERT_EQ(body, nullptr) << "took a body of " << body->size() << " bytes";
+    EXPECT_EQ(std::get<FetchFailure>(result).text, "response body larger than 64 MiB");
+  }
+}
+
 struct SizeCase {
   std::string name;
   std::size_t size;
@@ -514,44 +551,54 @@ struct SizeCase {
 class fetch_ics_size : public fetch_ics_call, public testing::WithParamInterface<SizeCase> {};
 
 TEST_P(fetch_ics_size, takes_a_body_of_64_mib_and_not_a_byte_more) {
-  constexpr std::size_t cap = 64 * 1024 * 1024;
   const auto& param = GetParam();
   LocalServer server;
   server.server().Get("/feed.ics", [&](const httplib::Request&, httplib::Response& response) {
-    const auto provide = [size = param.size](std::size_t offset, httplib::DataSink& sink) {
-      static const std::string chunk(1024 * 1024, 'x');
-      if (offset < size) return sink.write(chunk.data(), std::min(chunk.size(), size - offset));
-      sink.done();
-      return true;
-    };
-    if (param.length_declared) {
-      response.set_content_provider(param.size, "text/calendar",
-                                    [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                      return provide(offset, sink);
-                                    });
-    } else {
-      response.set_chunked_content_provider("text/calendar", provide);
-    }
+    send_body(response, param.size, param.length_declared);
   });
   server.start();
-
-  // Never prints the body: it is tens of MiB.
-  const auto result = fetch_ics(server.url("/feed.ics"));
-  const auto* body = std::get_if<std::string>(&result);
-  if (param.size <= cap) {
-    ASSERT_NE(body, nullptr) << std::get<FetchFailure>(result).text;
-    EXPECT_EQ(body->size(), param.size);
-  } else {
-    ASSERT_EQ(body, nullptr) << "took a body of " << body->size() << " bytes";
-    EXPECT_EQ(std::get<FetchFailure>(result).text, "response body larger than 64 MiB");
-  }
+  expect_body_of_size_or_too_large(fetch_ics(server.url("/feed.ics")), param.size, param.size <= cap);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, fetch_ics_size,
-                         testing::Values(SizeCase{"exactly_64_mib", 64 * 1024 * 1024, false},
-                                         SizeCase{"a_byte_more", 64 * 1024 * 1024 + 1, false},
-                                         SizeCase{"a_byte_more_declared", 64 * 1024 * 1024 + 1, true}),
+                         testing::Values(SizeCase{"exactly_64_mib", 64 * mib, false},
+                                         SizeCase{"a_byte_more", 64 * mib + 1, false},
+                                         SizeCase{"a_byte_more_declared", 64 * mib + 1, true}),
                          [](const testing::TestParamInfo<SizeCase>& c) { return c.param.name; });
+
+struct RedirectSizeCase {
+  std::string name;
+  std::size_t redirect_size;  // of the body of a 302 to /ok, which libcurl reads and drops
+  bool redirect_length_declared;
+  std::size_t size;  // of the body at /ok, always chunked
+};
+
+class fetch_ics_redirect_size : public fetch_ics_call, public testing::WithParamInterface<RedirectSizeCase> {};
+
+TEST_P(fetch_ics_redirect_size, counts_the_bodies_of_followed_redirects_against_the_cap) {
+  const auto& param = GetParam();
+  LocalServer server;
+  server.server().Get("/x", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect("/ok", 302);
+    send_body(response, param.redirect_size, param.redirect_length_declared);
+  });
+  server.server().Get("/ok", [&](const httplib::Request&, httplib::Response& response) {
+    send_body(response, param.size, false);
+  });
+  server.start();
+  const bool within_cap = param.redirect_size <= cap && param.size <= cap - param.redirect_size;
+  expect_body_of_size_or_too_large(fetch_ics(server.url("/x")), param.size, within_cap);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fetch_ics_redirect_size,
+    testing::Values(RedirectSizeCase{"endless", std::numeric_limits<std::size_t>::max(), false, 2},
+                    RedirectSizeCase{"huge_length_declared", 100'000'000'000, true, 2},
+                    RedirectSizeCase{"both_together_64_mib", 32 * mib, true, 32 * mib},
+                    RedirectSizeCase{"a_byte_more_in_the_body", 32 * mib, true, 32 * mib + 1},
+                    RedirectSizeCase{"a_byte_more_in_the_redirect", 32 * mib + 1, false, 32 * mib},
+                    RedirectSizeCase{"a_byte_more_in_the_redirect_alone", 64 * mib + 1, false, 2}),
+    [](const testing::TestParamInfo<RedirectSizeCase>& c) { return c.param.name; });
 
 // ---------------------------------------------------------------- TLS
 
