@@ -132,7 +132,8 @@ std::string http_status_text(long status) { return "HTTP-fejl: " + std::to_strin
 // The one place that turns the outcome of a transfer into the page's text.
 std::string failure_text(CURLcode code, const Transfer& transfer, const std::string& url_suffix) {
   if (transfer.body_too_large) return "response body larger than 64 MiB";
-  // A head that does not parse fails as sending does, and so does a stall, head or body.
+  // A head that does not parse fails as sending does, and so does a stall or the time
+  // limit, head or body.
   if (code == CURLE_OPERATION_TIMEDOUT || transfer.head_malformed) return "error sending request" + url_suffix;
   if (transfer.body_started) return "error decoding response body";
   // A complete head that was neither 2xx nor followed as a redirect; a redirect whose
@@ -214,6 +215,7 @@ FetchResult fetch_ics(const std::string& url, const FetchOptions& options) {
   set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
   set(CURLOPT_LOW_SPEED_LIMIT, 1L);
   set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stall_timeout.count()));
+  set(CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count()));
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_FORBID_REUSE, 1L);
   if (!username.empty() || !password.empty()) {

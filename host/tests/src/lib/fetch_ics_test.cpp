@@ -438,6 +438,11 @@ FetchOptions with_stall_timeout(std::chrono::seconds limit) {
   options.stall_timeout = limit;
   return options;
 }
+FetchOptions with_total_timeout(std::chrono::milliseconds limit) {
+  FetchOptions options;
+  options.total_timeout = limit;
+  return options;
+}
 
 // The download must give up by itself after `limit`, with the time-out's text. Should it
 // wait far longer, stopping the server ends it, so the test fails instead of hanging.
@@ -541,6 +546,41 @@ void expect_body_of_size_or_too_large(const FetchResult& result, std::size_t siz
     EXPECT_EQ(std::get<FetchFailure>(result).text, "response body larger than 64 MiB");
   }
 }
+
+struct TrickleCase {
+  std::string name;
+  std::string path;
+  std::chrono::milliseconds limit;
+  std::string expected;  // as body_of() gives it; "<url>" stands for the URL of the path
+};
+
+class fetch_ics_trickle : public fetch_ics_call, public testing::WithParamInterface<TrickleCase> {};
+
+// Four bytes a second never stall, but the whole download must end within its limit,
+// counted from its start: /x redirects to /ok, and each sends eight bytes in two seconds.
+TEST_P(fetch_ics_trickle, gives_up_a_download_that_does_not_end_in_time) {
+  const auto& param = GetParam();
+  RawTcpServer server([](int fd, const std::atomic<bool>& stopping) {
+    const auto target = RawTcpServer::read_request_head(fd);
+    const std::string head = target == "/x" ? "HTTP/1.1 302 Found\r\nLocation: /ok\r\nContent-Length: 8\r\n\r\n"
+                                            : "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n";
+    if (!RawTcpServer::send_all(fd, head)) return;
+    for (int i = 0; i < 8 && pause(stopping, 250ms) && RawTcpServer::send_all(fd, "x"); ++i) {
+    }
+  });
+  auto expected = param.expected;
+  if (const auto at = expected.find("<url>"); at != std::string::npos) expected.replace(at, 5, server.url(param.path));
+  EXPECT_EQ(body_of(fetch_ics(server.url(param.path), with_total_timeout(param.limit))), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fetch_ics_trickle,
+    testing::Values(TrickleCase{"within_the_limit", "/ok", 4s, "xxxxxxxx"},
+                    TrickleCase{"past_the_limit", "/ok", 1s, "<failure: error sending request for url (<url>)>"},
+                    // each response would end within the limit, the two together do not
+                    TrickleCase{"past_the_limit_across_a_redirect", "/x", 3s,
+                                "<failure: error sending request for url (<url>)>"}),
+    [](const testing::TestParamInfo<TrickleCase>& c) { return c.param.name; });
 
 struct SizeCase {
   std::string name;
