@@ -38,6 +38,12 @@ std::string failure_of(const FetchResult& result) {
   return "<success: " + std::get<std::string>(result) + ">";
 }
 
+// An expected text from a table, with "<url>" in it standing for the URL of a test server.
+std::string with_url(std::string text, const std::string& url) {
+  if (const auto at = text.find("<url>"); at != std::string::npos) text.replace(at, 5, url);
+  return text;
+}
+
 // Sets and unsets variables for one test and puts every touched one back afterwards.
 class EnvironmentGuard {
  public:
@@ -369,9 +375,7 @@ class fetch_ics_head_end : public fetch_ics_call, public testing::WithParamInter
 TEST_P(fetch_ics_head_end, ends_a_head_where_libcurl_does) {
   const auto& param = GetParam();
   RawTcpServer server(answer_by_target({{"/x", param.answer}, {"/ok", param.redirected}}));
-  auto expected = param.expected;
-  if (const auto at = expected.find("<url>"); at != std::string::npos) expected.replace(at, 5, server.url("/x"));
-  EXPECT_EQ(body_of(fetch_ics(server.url("/x"))), expected);
+  EXPECT_EQ(body_of(fetch_ics(server.url("/x"))), with_url(param.expected, server.url("/x")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -565,12 +569,12 @@ TEST_P(fetch_ics_trickle, gives_up_a_download_that_does_not_end_in_time) {
     const std::string head = target == "/x" ? "HTTP/1.1 302 Found\r\nLocation: /ok\r\nContent-Length: 8\r\n\r\n"
                                             : "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n";
     if (!RawTcpServer::send_all(fd, head)) return;
-    for (int i = 0; i < 8 && pause(stopping, 250ms) && RawTcpServer::send_all(fd, "x"); ++i) {
+    for (int i = 0; i < 8 && pause(stopping, 250ms); ++i) {
+      if (!RawTcpServer::send_all(fd, "x")) return;
     }
   });
-  auto expected = param.expected;
-  if (const auto at = expected.find("<url>"); at != std::string::npos) expected.replace(at, 5, server.url(param.path));
-  EXPECT_EQ(body_of(fetch_ics(server.url(param.path), with_total_timeout(param.limit))), expected);
+  EXPECT_EQ(body_of(fetch_ics(server.url(param.path), with_total_timeout(param.limit))),
+            with_url(param.expected, server.url(param.path)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
