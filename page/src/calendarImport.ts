@@ -144,8 +144,9 @@ export function parseDuration(value: string): Duration | undefined {
 
 const SPACE = WHITE_SPACE.source;
 const CLOCK = '(\\d{1,2}):(\\d{2})(?::(\\d{2}))?';
-// A start right after a digit or a colon would read "07:30:00" from its minutes on.
-const TIME_RANGE = new RegExp(`(?<![\\d:])${CLOCK}${SPACE}*-${SPACE}*${CLOCK}`);
+// What stands before the start is not examined: the leftmost match already reads
+// "07:30:00 - 15:30:00" from its first digit, and "108:00" holds "08:00".
+const TIME_RANGE = new RegExp(`${CLOCK}${SPACE}*-${SPACE}*${CLOCK}`);
 const CHANGE_STAMP = new RegExp(
   `\\((?:aendret|ændret)${SPACE}+sidst:${SPACE}*(\\d{2})-(\\d{2})-(\\d{4})${SPACE}+(\\d{2}:\\d{2}:\\d{2})\\)`,
   'i',
@@ -181,13 +182,16 @@ export function retimeShift(shift: Partial<RosterEvent>): void {
   const timesFromDescription = shift.timeTo !== undefined;
   const timeFrom = shift.timeFrom ?? timePart(shift.dtstart);
   const timeTo = shift.timeTo ?? timePart(feedEnd);
-  let endDate = clockToMinutes(timeTo) < clockToMinutes(timeFrom) ? nextDay(date) : date;
+  const minutesFrom = clockToMinutes(timeFrom);
+  const minutesTo = clockToMinutes(timeTo);
+  let endDate = minutesTo < minutesFrom ? nextDay(date) : date;
   const feedEndDate = feedEnd.slice(0, 10);
   if (feedEndDate !== date) {
     let spanDays = daysBetween(date, feedEndDate);
-    // Times from the description fall within the days the entry covers, and an
-    // entry that ends at midnight covers no part of its end date.
-    if (timesFromDescription && timePart(feedEnd) === '00:00:00') spanDays -= 1;
+    // An entry that ends at midnight covers no part of its end date, so described times
+    // that end later on their day stay within the days before it. Described times that end
+    // at or before their start (a 24-hour duty, a night) reach into the end date.
+    if (timesFromDescription && minutesTo > minutesFrom && timePart(feedEnd) === '00:00:00') spanDays -= 1;
     if (spanDays > 0) {
       const spanEnd = addDays(date, spanDays);
       if (spanEnd > endDate) endDate = spanEnd;
@@ -379,9 +383,22 @@ function readNamedLine(entry: OpenEntry, name: string, line: string, end: number
   }
 }
 
+export interface CalendarEntries {
+  /** The classified shifts, in start order (equal starts keep feed order). */
+  shifts: RosterEvent[];
+  /** The entries read to their end, those dropped for a missing or unreadable field among them. */
+  entryCount: number;
+}
+
 /** The feed's entries as classified shifts, in start order (equal starts keep feed order). */
 export function parseCalendar(text: string): RosterEvent[] {
+  return readCalendarEntries(text).shifts;
+}
+
+/** The feed's shifts, and how many complete entries it holds, kept or not. */
+export function readCalendarEntries(text: string): CalendarEntries {
   const shifts: RosterEvent[] = [];
+  let entryCount = 0;
   let inside = false;
   let entry = openEntry();
   // Keywords are prepared once per feed, with the functions as they are now.
@@ -392,6 +409,7 @@ export function parseCalendar(text: string): RosterEvent[] {
       inside = true;
       entry = openEntry();
     } else if (line === 'END:VEVENT') {
+      if (inside) entryCount += 1;
       inside = false;
       entry.nested = 0;
       // The entry stays until the next BEGIN, so a repeated END finishes it again.
@@ -401,7 +419,8 @@ export function parseCalendar(text: string): RosterEvent[] {
       readLine(entry, line);
     }
   });
-  return shifts.sort((a, b) => (a.dtstart < b.dtstart ? -1 : a.dtstart > b.dtstart ? 1 : 0));
+  shifts.sort((a, b) => (a.dtstart < b.dtstart ? -1 : a.dtstart > b.dtstart ? 1 : 0));
+  return { shifts, entryCount };
 }
 
 const CALENDAR_BEGIN = 'BEGIN:VCALENDAR';

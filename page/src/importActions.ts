@@ -1,7 +1,7 @@
 // The two ways a feed reaches the page: downloaded by the host, or read from a chosen file.
 
 import { invokeHost, readTextFile, showMessage, showOpenDialog } from './bridge';
-import { applyImport, holdsCalendar, parseCalendar } from './calendarImport';
+import { applyImport, holdsCalendar, readCalendarEntries } from './calendarImport';
 import { failureText } from './failures';
 import { getState, updateState, updateStateOrThrow } from './store';
 import type { RosterEvent, RosterState } from './types';
@@ -14,10 +14,31 @@ function showImported(shifts: RosterEvent[], update: (patch: Partial<RosterState
   showMessage(message);
 }
 
-/** The text's shifts; a text that is no calendar fails with `noCalendar` and leaves the shifts alone. */
-function readCalendar(text: string, noCalendar: string): RosterEvent[] {
-  if (!holdsCalendar(text)) throw new Error(noCalendar);
-  return parseCalendar(text);
+/** Why a text gives no shifts, in the words of the road it came by. */
+interface CalendarFailures {
+  noCalendar: string;
+  noReadableEntry: string;
+}
+
+const DOWNLOAD_FAILURES: CalendarFailures = {
+  noCalendar: 'Svaret indeholder ingen kalender (BEGIN:VCALENDAR mangler).',
+  noReadableEntry: 'Ingen af kalenderens poster kunne læses (UID, DTSTART eller DTEND mangler eller kan ikke læses).',
+};
+
+const FILE_FAILURES: CalendarFailures = {
+  noCalendar: 'Filen indeholder ingen kalender (BEGIN:VCALENDAR mangler).',
+  noReadableEntry: 'Ingen af filens poster kunne læses (UID, DTSTART eller DTEND mangler eller kan ikke læses).',
+};
+
+/**
+ * The text's shifts. A text that is no calendar, or a calendar whose entries all fail
+ * to read, fails and leaves the shifts alone: an import would replace them with none.
+ */
+function readCalendar(text: string, failures: CalendarFailures): RosterEvent[] {
+  if (!holdsCalendar(text)) throw new Error(failures.noCalendar);
+  const { shifts, entryCount } = readCalendarEntries(text);
+  if (shifts.length === 0 && entryCount > 0) throw new Error(failures.noReadableEntry);
+  return shifts;
 }
 
 export async function importFromUrl(): Promise<void> {
@@ -29,7 +50,7 @@ export async function importFromUrl(): Promise<void> {
   }
   try {
     const text = toText(await invokeHost('fetch_ics', { url }));
-    showImported(readCalendar(text, 'Svaret indeholder ingen kalender (BEGIN:VCALENDAR mangler).'), updateStateOrThrow);
+    showImported(readCalendar(text, DOWNLOAD_FAILURES), updateStateOrThrow);
   } catch (failure) {
     showMessage(`Kunne ikke hente kalender: ${failureText(failure)}`);
   }
@@ -44,7 +65,7 @@ export async function importFromFile(): Promise<void> {
       filters: [{ name: 'ICS', extensions: ['ics', 'txt'] }],
     });
     if (typeof path !== 'string') return;
-    shifts = readCalendar(await readTextFile(path), 'Filen indeholder ingen kalender (BEGIN:VCALENDAR mangler).');
+    shifts = readCalendar(await readTextFile(path), FILE_FAILURES);
   } catch (failure) {
     showMessage(`Kunne ikke indlæse filen: ${failureText(failure)}`);
     return;

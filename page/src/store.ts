@@ -70,7 +70,7 @@ let storage: StateStorage;
 let render: () => void = () => {};
 let tellUser: (message: string) => void = showMessage;
 let state: RosterState;
-/** Set while local storage refuses writes and the user has been told so. */
+/** Set while local storage refuses writes and the user has been told so, by the store or by an action. */
 let refusalShown = false;
 
 /**
@@ -125,10 +125,15 @@ export function updateState(patch: Partial<RosterState>): void {
   if (refused) tellRefusalOnce(refused.failure);
 }
 
-/** As `updateState`, but a refused store is thrown after the render, for actions that report it in their own words. */
+/**
+ * As `updateState`, but a refused store is thrown after the render, for actions that report
+ * it in their own words; that report counts as telling the user, until a store succeeds again.
+ */
 export function updateStateOrThrow(patch: Partial<RosterState>): void {
   const refused = mergeStoreAndRender(patch);
-  if (refused) throw refused.failure;
+  if (!refused) return;
+  refusalShown = true;
+  throw refused.failure;
 }
 
 /** The road every change takes; a refused store is handed back, as the screen must follow the state either way. */

@@ -6,13 +6,14 @@ import {
   parseCalendar,
   parseDateValue,
   parseDescription,
+  readCalendarEntries,
   retimeShift,
   unescapeText,
   unfoldLines,
 } from '../src/calendarImport';
 import { getState, updateState } from '../src/store';
 import type { RosterEvent } from '../src/types';
-import { makeFunction, startPage } from './support';
+import { makeFunction, SAMPLES, startPage } from './support';
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -112,13 +113,18 @@ describe('parseDescription', () => {
     ['12:00:00:00 og 07:00 - 15:00', '07:00:00', '15:00:00'],
     ['08:00\u00A0-\u2003\n16:00', '08:00:00', '16:00:00'],
     ['22:00 - 06:00 og 07:00 - 15:00', '22:00:00', '06:00:00'],
+    ['108:00 - 16:00', '08:00:00', '16:00:00'],
+    ['x:07:30 - 15:30', '07:30:00', '15:30:00'],
+    ['Mødetid:07:30-15:30', '07:30:00', '15:30:00'],
+    ['Tid:07:30 - 15:30', '07:30:00', '15:30:00'],
+    ['Tid:07:30:00 - 15:30:00', '07:30:00', '15:30:00'],
   ])('finds the first time range in %j', (description, timeFrom, timeTo) => {
     const shift: Partial<RosterEvent> = { description };
     parseDescription(shift);
     expect([shift.timeFrom, shift.timeTo]).toEqual([timeFrom, timeTo]);
   });
 
-  it.each(['07:30 – 15:30', '07:30 — 15:30', '7.30 - 15.30', '07:30 til 15:30', '108:00 - 16:00', 'x:07:30 - 15:30', ''])(
+  it.each(['07:30 – 15:30', '07:30 — 15:30', '7.30 - 15.30', '07:30 til 15:30', ''])(
     'finds no range in %j',
     (description) => {
       const shift: Partial<RosterEvent> = { description };
@@ -169,6 +175,10 @@ describe('retimeShift', () => {
     ['a described all-day entry', { timeFrom: '07:30:00', timeTo: '15:30:00' }, '2024-03-04 00:00:00', '2024-03-05 00:00:00', ['2024-03-04 07:30:00', '2024-03-04 15:30:00', '07:30:00', '15:30:00']],
     ['a described three-day course', { timeFrom: '09:00:00', timeTo: '15:00:00' }, '2024-03-04 00:00:00', '2024-03-07 00:00:00', ['2024-03-04 09:00:00', '2024-03-06 15:00:00', '09:00:00', '15:00:00']],
     ['a described 24-hour duty', { timeFrom: '08:00:00', timeTo: '08:00:00' }, '2024-03-04 08:00:00', '2024-03-05 08:00:00', ['2024-03-04 08:00:00', '2024-03-05 08:00:00', '08:00:00', '08:00:00']],
+    ['a described 24-hour duty on an all-day entry', { timeFrom: '08:00:00', timeTo: '08:00:00' }, '2024-03-05 00:00:00', '2024-03-06 00:00:00', ['2024-03-05 08:00:00', '2024-03-06 08:00:00', '08:00:00', '08:00:00']],
+    ['a described duty from midnight to midnight', { timeFrom: '00:00:00', timeTo: '00:00:00' }, '2024-03-05 00:00:00', '2024-03-06 00:00:00', ['2024-03-05 00:00:00', '2024-03-06 00:00:00', '00:00:00', '00:00:00']],
+    ['a described night on an all-day entry', { timeFrom: '22:00:00', timeTo: '06:00:00' }, '2024-03-05 00:00:00', '2024-03-06 00:00:00', ['2024-03-05 22:00:00', '2024-03-06 06:00:00', '22:00:00', '06:00:00']],
+    ['described nights on a two-day all-day entry', { timeFrom: '22:00:00', timeTo: '06:00:00' }, '2024-03-05 00:00:00', '2024-03-07 00:00:00', ['2024-03-05 22:00:00', '2024-03-07 06:00:00', '22:00:00', '06:00:00']],
     ['an end dated before the start', {}, '2024-03-04 08:00:00', '2024-03-02 16:00:00', ['2024-03-04 08:00:00', '2024-03-04 16:00:00', '08:00:00', '16:00:00']],
     ['description times', { timeFrom: '07:30:00', timeTo: '15:30:00' }, '2024-03-04 00:00:00', '2024-03-04 00:00:00', ['2024-03-04 07:30:00', '2024-03-04 15:30:00', '07:30:00', '15:30:00']],
     ['a night over the year end', { timeFrom: '23:00:00', timeTo: '07:00:00' }, '2024-12-31 23:00:00', '2024-12-31 23:00:00', ['2024-12-31 23:00:00', '2025-01-01 07:00:00', '23:00:00', '07:00:00']],
@@ -292,6 +302,8 @@ describe('parseCalendar', () => {
     ['neither, at a time', ['DTSTART:20240304T070000'], ['2024-03-04 07:00:00', '2024-03-04 07:00:00', '07:00:00', '07:00:00']],
     ['DTEND before DURATION', ['DTSTART:20240304T070000', 'DTEND:20240304T090000', 'DURATION:PT8H'], ['2024-03-04 07:00:00', '2024-03-04 09:00:00', '07:00:00', '09:00:00']],
     ['DURATION and times in the description', ['DTSTART:20240304', 'DURATION:P1D', 'DESCRIPTION:Dag 07:30 - 15:30'], ['2024-03-04 07:30:00', '2024-03-04 15:30:00', '07:30:00', '15:30:00']],
+    ['a day DURATION described as a 24-hour duty', ['DTSTART;VALUE=DATE:20240305', 'DURATION:P1D', 'DESCRIPTION:08:00 - 08:00'], ['2024-03-05 08:00:00', '2024-03-06 08:00:00', '08:00:00', '08:00:00']],
+    ['an all-day DTEND described as a 24-hour duty', ['DTSTART;VALUE=DATE:20240305', 'DTEND;VALUE=DATE:20240306', 'DESCRIPTION:Døgnvagt 08:00 - 08:00'], ['2024-03-05 08:00:00', '2024-03-06 08:00:00', '08:00:00', '08:00:00']],
   ])('ends %s', (_case, lines, expected) => {
     const shifts = parseCalendar(feed(['UID:a', ...lines]));
     expect(shifts.map(times)).toEqual([expected]);
@@ -299,6 +311,18 @@ describe('parseCalendar', () => {
 
   it.each(['P', 'PT', 'P1DT', 'PT8', '8 timer', 'P1.5D', ''])('drops an entry whose DURATION %j cannot be read', (value) => {
     expect(parseCalendar(feed(['UID:a', 'DTSTART:20240304T070000', `DURATION:${value}`]))).toEqual([]);
+  });
+
+  it.each([
+    ['no entries', feed(), 0, 0],
+    ['entries that all lack a uid', feed(['DTSTART:20240304T070000', 'DTEND:20240304T150000'], ['UID:', 'DTSTART:20240305T070000']), 0, 2],
+    ['entries whose starts all fail to read', feed(entry('a', '2024-03-04 07:00'), entry('b', '20240305T0700')), 0, 2],
+    ['one kept entry and one dropped', feed(entry('a'), ['UID:b']), 1, 2],
+    ['an entry ended twice', `BEGIN:VEVENT\nUID:a\nEND:VEVENT\nEND:VEVENT`, 0, 1],
+    ['an unfinished entry and lower-case boundaries', `begin:vevent\nUID:a\nend:vevent\nBEGIN:VEVENT\nUID:b`, 0, 0],
+  ])('counts the complete entries of a feed with %s, kept or not', (_case, text, shifts, entryCount) => {
+    const read = readCalendarEntries(text);
+    expect([read.shifts.length, read.entryCount]).toEqual([shifts, entryCount]);
   });
 
   it('keeps repeated uids, finishes a repeated END again and drops an unfinished entry', () => {
@@ -396,7 +420,6 @@ describe('applyImport', () => {
   });
 });
 
-const SAMPLES = path.resolve(__dirname, '../../../shared/ics-samples');
 const PREVIEW_TAGS = new Set(['SECTION', 'H2', 'P', 'DIV', 'SPAN', 'B', 'TABLE', 'THEAD', 'TBODY', 'TR', 'TH', 'TD', 'SELECT', 'OPTION']);
 
 /** Imports the text into a fresh page showing the preview; fails the test on any injected element. */

@@ -389,10 +389,11 @@ describe('importFunctionList', () => {
     hostWithFile(FIXTURE_TEXT);
     refuseWrites(page.storage);
     await importFunctionList();
-    expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke importere Tarvesk Tallora JSON: The quota has been exceeded.');
     expect(getState().functions).toHaveLength(4);
     expect(getState().activeTab).toBe('functions');
     expect(page.root.querySelector('.function-grid')).not.toBeNull();
+    (page.root.querySelector('[data-tab="import"]') as HTMLElement).click();
+    expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke importere Tarvesk Tallora JSON: The quota has been exceeded.');
   });
 
   it('is started by the functions view button', async () => {

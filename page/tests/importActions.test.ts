@@ -1,8 +1,10 @@
+import { existsSync, readFileSync } from 'node:fs';
+import path from 'node:path';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { importFromFile, importFromUrl } from '../src/importActions';
 import { getState } from '../src/store';
 import type { RosterEvent } from '../src/types';
-import { fakeBridge, makeFunction, makeShift, refuseWrites, startPage } from './support';
+import { fakeBridge, makeFunction, makeShift, refuseWrites, SAMPLES, startPage } from './support';
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -32,6 +34,26 @@ const NOT_CALENDARS: Array<[string, Uint8Array]> = [
 const EMPTY_CALENDARS: Array<[string, string]> = [
   ['a calendar without entries', 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n'],
   ['a lower-case begin line with a byte-order mark and blanks', '\uFEFF  begin:vcalendar \t\nEND:VCALENDAR'],
+];
+
+const OUTLOOK_EXPORT = path.join(SAMPLES, 'node-ical__Office-2012-owa.ics');
+const hasOutlookExport = existsSync(OUTLOOK_EXPORT);
+
+/** Calendars whose entries are all dropped; the Outlook export only where the sample folder is. */
+const UNREADABLE_CALENDARS: Array<[string, string]> = [
+  ...(hasOutlookExport ? [['an Outlook export whose entries carry no UID', readFileSync(OUTLOOK_EXPORT, 'utf8')] as [string, string]] : []),
+  ['a timetable without UIDs', [
+    'BEGIN:VCALENDAR', 'PRODID:-//Skema//DA',
+    'BEGIN:VEVENT', 'SUMMARY:Dansk', 'DTSTART:20240304T080000', 'DTEND:20240304T090000', 'END:VEVENT',
+    'BEGIN:VEVENT', 'SUMMARY:Matematik', 'DTSTART:20240304T091000', 'DTEND:20240304T101000', 'END:VEVENT',
+    'END:VCALENDAR',
+  ].join('\r\n')],
+  ['a feed whose every start is unreadable', [
+    'BEGIN:VCALENDAR',
+    'BEGIN:VEVENT', 'UID:a', 'DTSTART:2024-03-04T07:00:00', 'DTEND:20240304T150000', 'END:VEVENT',
+    'BEGIN:VEVENT', 'UID:b', 'DTSTART:20240305T0700', 'DTEND:20240305T150000', 'END:VEVENT',
+    'END:VCALENDAR',
+  ].join('\n')],
 ];
 
 const functions = [
@@ -93,14 +115,15 @@ describe('importFromUrl', () => {
     expect(root.querySelector('main h2')?.textContent).toBe('Importér lindvor');
   });
 
-  it('shows the calendar before a refused store is reported, in its own words only', async () => {
+  it('shows the calendar before a refused store is reported, in its own words only, also at the next change', async () => {
     const { storage, root } = startPage({ url: 'https://vagt.example/feed.ics', events: earlier() });
     fakeBridge(() => FEED);
     refuseWrites(storage);
     const alert = spyMessages();
     await importFromUrl();
-    expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke hente kalender: The quota has been exceeded.');
     expect(root.querySelector('main h2')?.textContent).toBe('Kalender / eksportpreview');
+    (root.querySelector('[data-tab="functions"]') as HTMLElement).click();
+    expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke hente kalender: The quota has been exceeded.');
   });
 
   it.each(NOT_CALENDARS)('keeps the shifts when the answer is %s', async (_case, bytes) => {
@@ -113,17 +136,6 @@ describe('importFromUrl', () => {
     expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke hente kalender: Svaret indeholder ingen kalender (BEGIN:VCALENDAR mangler).');
     expect(storage.getItem('tarvesk-lindvor-state-v4')).toBe(before);
     expect(getState().events).toEqual(earlier());
-  });
-
-  it.each(EMPTY_CALENDARS)('imports %s as zero shifts, removing the earlier ones', async (_case, text) => {
-    const { storage } = startPage({ url: 'https://vagt.example/', events: earlier() });
-    fakeBridge(() => text);
-    const alert = spyMessages();
-    await importFromUrl();
-    expect(alert).toHaveBeenCalledExactlyOnceWith(
-      '0 poster indlæst. Tidligere importerede poster er fjernet og importen er lavet forfra.',
-    );
-    expect(storage.stored().events).toEqual([]);
   });
 });
 
@@ -194,5 +206,59 @@ describe('importFromFile', () => {
       [COUNT_MESSAGE],
     ]);
     expect(root.querySelectorAll('main tbody tr')).toHaveLength(2);
+  });
+});
+
+/** The two roads a calendar text takes into the page, each with its own words for a failure. */
+const ROADS = [
+  ['importFromUrl', {
+    answer: (text: string) => fakeBridge(() => text),
+    run: importFromUrl,
+    failure: 'Kunne ikke hente kalender: Ingen af kalenderens poster kunne læses (UID, DTSTART eller DTEND mangler eller kan ikke læses).',
+  }],
+  ['importFromFile', {
+    answer: (text: string) => fakeBridge((command) => (command === 'plugin:dialog|open' ? '/home/vagt/feed.ics' : [...bytesOf(text)])),
+    run: importFromFile,
+    failure: 'Kunne ikke indlæse filen: Ingen af filens poster kunne læses (UID, DTSTART eller DTEND mangler eller kan ikke læses).',
+  }],
+] as const;
+
+describe.each(ROADS)('%s of a calendar with few or no readable entries', (_road, { answer, run, failure }) => {
+  if (!hasOutlookExport) {
+    it.skip(`the Outlook export: ${OUTLOOK_EXPORT} is missing, so it was not run`, () => {});
+  }
+
+  it.each(UNREADABLE_CALENDARS)('keeps the shifts and their chosen functions when %s is read', async (_case, text) => {
+    const { storage, root } = startPage({ url: 'https://vagt.example/', events: earlier(), activeTab: 'import' });
+    const before = storage.getItem('tarvesk-lindvor-state-v4');
+    answer(text);
+    const setItem = vi.spyOn(storage, 'setItem');
+    const alert = spyMessages();
+    await run();
+    expect(alert).toHaveBeenCalledExactlyOnceWith(failure);
+    expect(setItem).not.toHaveBeenCalled();
+    expect(storage.getItem('tarvesk-lindvor-state-v4')).toBe(before);
+    expect(getState().events).toEqual(earlier());
+    expect(root.querySelector('main h2')?.textContent).toBe('Importér lindvor');
+  });
+
+  it.each(EMPTY_CALENDARS)('imports %s as zero shifts, removing the earlier ones', async (_case, text) => {
+    const { storage } = startPage({ url: 'https://vagt.example/', events: earlier() });
+    answer(text);
+    const alert = spyMessages();
+    await run();
+    expect(alert).toHaveBeenCalledExactlyOnceWith(
+      '0 poster indlæst. Tidligere importerede poster er fjernet og importen er lavet forfra.',
+    );
+    expect(storage.stored().events).toEqual([]);
+  });
+
+  it('imports the readable entries when only some are dropped', async () => {
+    const { storage } = startPage({ url: 'https://vagt.example/', events: earlier(), functions });
+    answer(FEED.replace('END:VCALENDAR', 'BEGIN:VEVENT\r\nSUMMARY:Uden UID\r\nDTSTART:20240306T070000\r\nEND:VEVENT\r\nEND:VCALENDAR'));
+    const alert = spyMessages();
+    await run();
+    expect(alert).toHaveBeenCalledExactlyOnceWith(COUNT_MESSAGE);
+    expect((storage.stored().events as RosterEvent[]).map((shift) => shift.uid)).toEqual(['d1', 'n1']);
   });
 });

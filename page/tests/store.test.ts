@@ -173,5 +173,19 @@ describe('updateState', () => {
       expect(render).toHaveBeenCalledTimes(1);
       expect(tellUser).not.toHaveBeenCalled();
     });
+
+    it('counts an action that reports the refusal as having told the user, until a store succeeds again', () => {
+      const setItem = refuseWrites(storage);
+      expect(() => updateStateOrThrow({ activeTab: 'calendar' })).toThrow('The quota has been exceeded.');
+      updateState({ activeTab: 'functions' });
+      storeUrlWithoutRender('h');
+      expect(tellUser).not.toHaveBeenCalled();
+
+      setItem.mockRestore();
+      updateState({ activeTab: 'export' });
+      refuseWrites(storage);
+      updateState({ activeTab: 'import' });
+      expect(tellUser).toHaveBeenCalledExactlyOnceWith(WARNING);
+    });
   });
 });

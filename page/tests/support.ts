@@ -1,10 +1,14 @@
 // Test wiring for the page: an in-memory storage, the shell on a fresh root, a fake bridge.
 
+import path from 'node:path';
 import { vi } from 'vitest';
 import { initExportDrafts } from '../src/exportDrafts';
 import { initShell, renderApp } from '../src/shell';
 import { initStore, STATE_KEY, type StateStorage } from '../src/store';
 import type { RosterEvent, RosterFunction, RosterState, SplitLine } from '../src/types';
+
+/** Real-world calendars of other producers, used in place beside the project, never copied into it. */
+export const SAMPLES = path.resolve(__dirname, '../../../shared/ics-samples');
 
 export class MemoryStorage implements StateStorage {
   readonly items = new Map<string, string>();

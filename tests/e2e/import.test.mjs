@@ -93,8 +93,14 @@ describe('import from a chosen file', () => {
   });
   after(() => rmSync(folder, { recursive: true, force: true }));
 
-  it('imports the file picked in the GTK chooser; a cancelled chooser changes nothing', { timeout: TIMEOUT }, async () => {
+  it('imports the file picked in the GTK chooser; a cancelled chooser and a file of unreadable entries change nothing', { timeout: TIMEOUT }, async () => {
     const path = join(folder, 'vagter marts.ics');
+    const withoutUids = join(folder, 'skema.ics');
+    writeFileSync(withoutUids, [
+      'BEGIN:VCALENDAR', 'PRODID:-//Skema//DA',
+      'BEGIN:VEVENT', 'SUMMARY:Dansk', 'DTSTART:20240402T080000', 'DTEND:20240402T090000', 'END:VEVENT',
+      'END:VCALENDAR', '',
+    ].join('\r\n'));
     writeFileSync(path, [
       'BEGIN:VCALENDAR', 'VERSION:2.0',
       'BEGIN:VEVENT', 'UID:fil-1', 'DTSTART:20240402T070000', 'DTEND:20240402T150000', 'SUMMARY:Dagvagt på Ø-gangen', 'END:VEVENT',
@@ -119,6 +125,16 @@ describe('import from a chosen file', () => {
         ['2024-04-03', '23:00-07:00', 'Nattevagt', 'Nattevagt'],
       ]);
       assert.deepEqual((await storedState(app)).events.map((shift) => shift.importStatus), ['new', 'new']);
+
+      await app.click('[data-tab="import"]');
+      await chooseFile(app, '#importFile', withoutUids);
+      assert.equal(
+        await waitForMessageBox(profile),
+        'Kunne ikke indlæse filen: Ingen af filens poster kunne læses (UID, DTSTART eller DTEND mangler eller kan ikke læses).',
+      );
+      await closeMessageBoxes(profile);
+      assert.equal(await activeTab(app), 'import');
+      assert.deepEqual((await storedState(app)).events.map((shift) => shift.uid), ['fil-1', 'fil-2']);
     } finally {
       await app?.quit();
       await cleanUp();

@@ -1,9 +1,9 @@
 #include "shell/core/bridge_transport.hpp"
 
-#include <optional>
 #include <utility>
 
 #include "shell/core/call_origin.hpp"
+#include "shell/core/json_depth.hpp"
 #include "shell/core/page_handler.hpp"
 #include "shell/core/text_codec.hpp"
 
@@ -83,25 +83,6 @@ bool same_key(std::string_view given, std::string_view expected) {
 
 constexpr std::string_view invalid_json = "invalid JSON in invoke body";
 
-// Nothing when the body is not JSON or nests deeper than the limit. The parser and
-// the destructor do not recurse, but copies and dumps of a value would.
-std::optional<nlohmann::json> parse_json_body(const Bytes& body) {
-  using Event = nlohmann::json::parse_event_t;
-  bool too_deep = false;
-  auto parsed = nlohmann::json::parse(
-      body.begin(), body.end(),
-      [&too_deep](int depth, Event event, nlohmann::json&) {
-        // `depth` counts the containers around the one that starts here.
-        if ((event == Event::object_start || event == Event::array_start) && depth >= max_invoke_json_depth) {
-          too_deep = true;
-        }
-        return !too_deep;  // the rest is only scanned, never built
-      },
-      false);
-  if (too_deep || parsed.is_discarded()) return std::nullopt;
-  return parsed;
-}
-
 }  // namespace
 
 std::string bridge_start_script(std::string_view launch_key, std::string_view set_scripts) {
@@ -142,7 +123,8 @@ DecodedInvoke decode_invoke(TransportRequest request, std::string_view launch_ke
   } else if (request.body.empty()) {
     call.body = nlohmann::json();  // JSON.stringify gave nothing (a function, say)
   } else {
-    auto parsed = parse_json_body(request.body);
+    // Deep values are refused: parsing and destroying one do not recurse, but copying and dumping would.
+    auto parsed = parse_json_within_depth(request.body.begin(), request.body.end(), max_invoke_json_depth);
     if (!parsed) return InvokeError{std::string(invalid_json)};
     call.body = std::move(*parsed);
   }

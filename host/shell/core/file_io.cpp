@@ -27,9 +27,13 @@ std::string errno_text(int code) {
   return std::generic_category().message(code != 0 ? code : EIO);
 }
 
+// The C library would stop at an embedded NUL and reach another file.
+bool holds_nul(const fs::path& path) {
+  return path.native().find(fs::path::value_type{0}) != fs::path::string_type::npos;
+}
+
 File open_file(const fs::path& path, const char* mode) {
-  // The C library would stop at an embedded NUL and open another file.
-  if (path.native().find(fs::path::value_type{0}) != fs::path::string_type::npos) {
+  if (holds_nul(path)) {
     errno = EINVAL;
     return nullptr;
   }
@@ -136,6 +140,7 @@ std::variant<Bytes, FileFault> read_whole_file(const fs::path& path) {
 }
 
 std::optional<FileFault> replace_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  if (holds_nul(path)) return fault(FileFault::Stage::open, EINVAL);
   std::error_code error;
   fs::path target = path;
   if (fs::is_symlink(target, error)) {
@@ -168,7 +173,10 @@ std::optional<FileFault> replace_file(const fs::path& path, std::span<const std:
   if (std::fclose(file.release()) != 0) return discard(errno_text(errno));
   // Private while it fills; the lasting mode (the old file's, else a new file's) only now.
   const auto mode = fs::exists(existing) ? existing.permissions() : new_file_permissions();
-  if (mode) fs::permissions(temporary, *mode, error);
+  if (mode) {
+    fs::permissions(temporary, *mode, error);
+    if (error) return discard(error.message());
+  }
   fs::rename(temporary, target, error);
   if (error) return discard(error.message());
   return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <tuple>
@@ -17,7 +18,7 @@ namespace {
 constexpr const char* user_agent = "Tarvesk Lindvor/0.1";
 constexpr const char* accept_header = "Accept: text/calendar, application/octet-stream, text/plain";
 constexpr long max_redirects = 10;
-constexpr std::size_t max_body_bytes = 64 * 1024 * 1024;
+constexpr curl_off_t max_body_bytes = 64 * 1024 * 1024;
 
 struct EasyDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -38,7 +39,19 @@ struct Transfer {
   long last_status = 0;           // of the last complete response head
   bool body_started = false;      // a 2xx head is complete: what follows is the body
   bool status_refused = false;    // stopped at a head outside 200-299, body unread
-  bool body_too_large = false;    // stopped at max_body_bytes
+  // Body bytes of every response, the dropped bodies of followed redirects included, as
+  // libcurl counts them: anew for each request.
+  curl_off_t earlier_bodies = 0;  // of the responses before the one being read
+  curl_off_t current_body = 0;    // of the one being read
+  bool body_too_large = false;    // stopped past max_body_bytes in all
+
+  // Takes libcurl's count for the response being read; false once past the cap. The
+  // count drops to 0 as the next request starts, before on_header adds up the last one.
+  bool count_body(curl_off_t received) {
+    current_body = std::max(current_body, received);
+    body_too_large = body_too_large || earlier_bodies + current_body > max_body_bytes;
+    return !body_too_large;
+  }
 };
 
 bool has_value_after_colon(std::string_view line) {
@@ -64,21 +77,27 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   if (transfer.status_line_next) {
     transfer.status_line_next = false;
     transfer.location_seen = false;
+    transfer.earlier_bodies += transfer.current_body;
+    transfer.current_body = 0;
     if (!is_status_line(line)) {
       transfer.head_malformed = true;
       return 0;
     }
   } else if (shell::starts_with_ignoring_ascii_case(line, "location:")) {
     transfer.location_seen = has_value_after_colon(line);
-  } else if (line == "\r\n" || line == "\n") {
+  } else if (line.starts_with('\r') || line.starts_with('\n')) {
+    // libcurl ends a head at an empty line and at any line that begins with CR,
+    // whatever follows on it.
     transfer.status_line_next = true;
     long status = 0;
     curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200) return length;  // an interim response; the real one follows
+    // An interim response; the real one follows. libcurl takes a 101 it did not ask for
+    // as the final response instead, with its body after it.
+    if (status < 200 && status != 101) return length;
     transfer.last_status = status;
-    if (status <= 299) {
+    if (status >= 200 && status <= 299) {
       transfer.body_started = true;
-    } else if (!(status <= 399 && transfer.location_seen)) {
+    } else if (!(status >= 300 && status <= 399 && transfer.location_seen)) {
       transfer.status_refused = true;
       return 0;  // stops the transfer before any of the body is read
     }
@@ -93,10 +112,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     transfer.status_refused = true;
     return 0;
   }
-  if (size * count > max_body_bytes - transfer.body.size()) {
-    transfer.body_too_large = true;
-    return 0;
-  }
+  if (!transfer.count_body(static_cast<curl_off_t>(transfer.body.size() + size * count))) return 0;
   try {
     transfer.body.append(data, size * count);
   } catch (...) {
@@ -105,12 +121,19 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return size * count;
 }
 
+// Runs while any response is read, also the body of a followed redirect, which libcurl
+// reads without passing it to on_body.
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(user)->count_body(received) ? 0 : 1;
+}
+
 std::string http_status_text(long status) { return "HTTP-fejl: " + std::to_string(status); }
 
 // The one place that turns the outcome of a transfer into the page's text.
 std::string failure_text(CURLcode code, const Transfer& transfer, const std::string& url_suffix) {
   if (transfer.body_too_large) return "response body larger than 64 MiB";
-  // A head that does not parse fails as sending does, and so does a stall, head or body.
+  // A head that does not parse fails as sending does, and so does a stall or the time
+  // limit, head or body.
   if (code == CURLE_OPERATION_TIMEDOUT || transfer.head_malformed) return "error sending request" + url_suffix;
   if (transfer.body_started) return "error decoding response body";
   // A complete head that was neither 2xx nor followed as a redirect; a redirect whose
@@ -192,6 +215,7 @@ FetchResult fetch_ics(const std::string& url, const FetchOptions& options) {
   set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
   set(CURLOPT_LOW_SPEED_LIMIT, 1L);
   set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stall_timeout.count()));
+  set(CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count()));
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_FORBID_REUSE, 1L);
   if (!username.empty() || !password.empty()) {
@@ -216,6 +240,9 @@ FetchResult fetch_ics(const std::string& url, const FetchOptions& options) {
   set(CURLOPT_HEADERDATA, &transfer);
   set(CURLOPT_WRITEFUNCTION, &on_body);
   set(CURLOPT_WRITEDATA, &transfer);
+  set(CURLOPT_XFERINFOFUNCTION, &on_progress);
+  set(CURLOPT_XFERINFODATA, &transfer);
+  set(CURLOPT_NOPROGRESS, 0L);
   if (!set.ok()) return FetchFailure{"builder error"};
 
   const CURLcode code = curl_easy_perform(handle.get());

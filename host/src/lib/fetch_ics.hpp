@@ -9,8 +9,10 @@ namespace lindvor::host {
 
 // A download fails when connecting (TLS included) takes longer than this...
 inline constexpr std::chrono::milliseconds download_connect_timeout = std::chrono::seconds(30);
-// ...or when less than a byte a second arrives for this long, head or body.
+// ...or when less than a byte a second arrives for this long, head or body...
 inline constexpr std::chrono::seconds download_stall_timeout{60};
+// ...or when it has not ended this long after it started, however steadily bytes arrive.
+inline constexpr std::chrono::milliseconds download_total_timeout = std::chrono::minutes(10);
 
 // Carries the exact text the page receives as the rejection of its call.
 struct FetchFailure {
@@ -23,6 +25,7 @@ struct FetchOptions {  // tests only; the app uses the defaults
   std::optional<std::string> ca_bundle_pem;  // replaces the compiled-in roots (a test CA)
   std::chrono::milliseconds connect_timeout = download_connect_timeout;
   std::chrono::seconds stall_timeout = download_stall_timeout;
+  std::chrono::milliseconds total_timeout = download_total_timeout;
 };
 
 // Blocking; builds a fresh client per call; never throws for network or input problems.

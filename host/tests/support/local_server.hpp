@@ -98,24 +98,31 @@ class RawTcpServer {
     ::close(m_listener);
   }
 
-  // Reads until the blank line that ends a request head (or the peer goes away).
-  static void read_request_head(int fd) {
+  // Reads until the blank line that ends a request head (or the peer goes away) and
+  // returns the request's target ("/x"); empty when no request line came.
+  static std::string read_request_head(int fd) {
     std::string seen;
     char chunk[1024];
     while (seen.find("\r\n\r\n") == std::string::npos) {
       const auto n = ::recv(fd, chunk, sizeof chunk, 0);
-      if (n <= 0) return;
+      if (n <= 0) break;
       seen.append(chunk, static_cast<std::size_t>(n));
     }
+    const auto start = seen.find(' ');
+    const auto end = seen.find(' ', start + 1);
+    if (start == std::string::npos || end == std::string::npos) return {};
+    return seen.substr(start + 1, end - start - 1);
   }
 
-  static void send_all(int fd, const std::string& bytes) {
+  // Tells whether every byte went out: false once the peer has gone away.
+  static bool send_all(int fd, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
       const auto n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) return;
+      if (n <= 0) return false;
       sent += static_cast<std::size_t>(n);
     }
+    return true;
   }
 
  private:

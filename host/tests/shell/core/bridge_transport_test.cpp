@@ -119,6 +119,14 @@ TEST(bridge_transport, refuses_a_body_over_128_mib) {
   EXPECT_EQ(std::get<Bytes>(std::get<InvokeRequest>(at_cap).body).size(), max_invoke_body);
 }
 
+TEST(bridge_transport, refuses_the_largest_body_of_brackets) {
+  auto decoded = decode_invoke({"lindvor://localhost/__lindvor/invoke/fetch_ics", "lindvor://localhost/",
+                                keyed({{"content-type", "application/json"}}), Bytes(max_invoke_body, '[')},
+                               key);
+  ASSERT_TRUE(std::holds_alternative<InvokeError>(decoded));
+  EXPECT_EQ(std::get<InvokeError>(decoded).text, "invalid JSON in invoke body");
+}
+
 TEST(bridge_transport, empty_json_body_is_null) {
   auto decoded = decode_invoke(call_to("lindvor://localhost/__lindvor/invoke/x",
                                        keyed({{"content-type", "application/json"}}), ""),

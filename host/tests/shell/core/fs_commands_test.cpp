@@ -6,6 +6,62 @@
 
 #include "bridge_fixture.hpp"
 
+#ifndef _WIN32
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+namespace lindvor::test {
+namespace {
+
+// While one lives, the C library's mode change fails for every file in its folder, as on
+// a file system without permission support; any other mode change goes through.
+class ModeChangeRefusal {
+ public:
+  explicit ModeChangeRefusal(const std::filesystem::path& folder) {
+    const std::lock_guard lock(s_mutex);
+    s_prefix = folder.string() + '/';
+    s_refused = 0;
+  }
+  ~ModeChangeRefusal() {
+    const std::lock_guard lock(s_mutex);
+    s_prefix.clear();
+  }
+  ModeChangeRefusal(const ModeChangeRefusal&) = delete;
+  ModeChangeRefusal& operator=(const ModeChangeRefusal&) = delete;
+
+  [[nodiscard]] int refused() const {
+    const std::lock_guard lock(s_mutex);
+    return s_refused;
+  }
+
+  static bool refuses(const char* path) {
+    const std::lock_guard lock(s_mutex);
+    if (s_prefix.empty() || !std::string_view(path).starts_with(s_prefix)) return false;
+    ++s_refused;
+    return true;
+  }
+
+ private:
+  static inline std::mutex s_mutex;
+  static inline std::string s_prefix;
+  static inline int s_refused = 0;
+};
+
+}  // namespace
+}  // namespace lindvor::test
+
+// The standard library changes a file's mode through this call.
+extern "C" int fchmodat(int folder, const char* path, mode_t mode, int flags) noexcept {
+  if (lindvor::test::ModeChangeRefusal::refuses(path)) {
+    errno = EPERM;
+    return -1;
+  }
+  using Call = int (*)(int, const char*, mode_t, int);
+  static const auto next = reinterpret_cast<Call>(::dlsym(RTLD_NEXT, "fchmodat"));
+  return next(folder, path, mode, flags);
+}
+#endif
+
 namespace lindvor::test {
 namespace {
 
@@ -239,6 +295,28 @@ TEST_F(fs_commands, write_failures_keep_the_old_file_whole) {
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"keep.ics", "unchosen.ics"}));
 }
 
+TEST_F(fs_commands, a_path_holding_nul_is_refused_for_read_and_write_alike) {
+  const fs::path folder = dir / "chosen";
+  fs::create_directory(folder);
+  scope.admit_folder(folder, true);
+  const fs::path cut_off = folder / "n";
+  const std::string path = cut_off.string() + std::string("\0x.txt", 6);
+  const std::string expected = "failed to open file at path: " + path + " with error: Invalid argument";
+  const std::vector<std::string> write_headers = {encode_uri_component(path), "file://" + cut_off.string() + "%00x.txt"};
+
+  EXPECT_EQ(error_text(read(path)), expected);
+  for (const std::string& header : write_headers) {
+    EXPECT_EQ(error_text(write(header, to_bytes("new"))), expected) << header;
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{}) << "nothing is created under the name cut at the NUL";
+  }
+  put(cut_off, "OLD");
+  for (const std::string& header : write_headers) {
+    EXPECT_EQ(error_text(write(header, to_bytes("new"))), expected) << header;
+    EXPECT_EQ(contents(cut_off), "OLD");
+  }
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"n"});
+}
+
 TEST_F(fs_commands, write_ignores_an_options_header_it_cannot_read) {
   const fs::path path = chosen("out.ics", "old");
   for (const std::string options : {"", "undefined", "{\"append\":", "{\"x\":\"\xC3\xA6\"}", "{}", "null"}) {
@@ -292,6 +370,22 @@ TEST_F(fs_commands, write_keeps_permissions_and_writes_through_a_link) {
   EXPECT_EQ(contents(target), "new");
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
+
+#ifndef _WIN32
+TEST_F(fs_commands, a_failed_mode_change_fails_the_write_and_keeps_the_old_file) {
+  const fs::path kept = chosen("keep.ics", "OLD CONTENT");
+  const fs::path created = dir / "new.ics";
+  scope.admit_file(created);
+  const ModeChangeRefusal refusal(dir.path());
+  for (const fs::path& path : {kept, created}) {
+    EXPECT_EQ(error_text(write(encode_uri_component(path.string()), to_bytes("new"))),
+              "failed to write bytes to file at path: " + path.string() + " with error: Operation not permitted");
+  }
+  EXPECT_EQ(refusal.refused(), 2) << "each write must have tried to set the lasting mode";
+  EXPECT_EQ(contents(kept), "OLD CONTENT");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"keep.ics"});
+}
+#endif
 
 TEST_F(fs_commands, calls_run_concurrently_and_each_answers_once) {
   std::vector<std::pair<fs::path, AnswerProbe>> calls;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -35,6 +36,12 @@ std::string body_of(const FetchResult& result) {
 std::string failure_of(const FetchResult& result) {
   if (const auto* failure = std::get_if<FetchFailure>(&result)) return failure->text;
   return "<success: " + std::get<std::string>(result) + ">";
+}
+
+// An expected text from a table, with "<url>" in it standing for the URL of a test server.
+std::string with_url(std::string text, const std::string& url) {
+  if (const auto at = text.find("<url>"); at != std::string::npos) text.replace(at, 5, url);
+  return text;
 }
 
 // Sets and unsets variables for one test and puts every touched one back afterwards.
@@ -345,6 +352,51 @@ TEST_F(fetch_ics_call, takes_every_well_formed_status_line) {
   }
 }
 
+// Answers each request with the bytes given for its target, then closes.
+RawTcpServer::Handler answer_by_target(std::map<std::string, std::string> answers) {
+  return [answers = std::move(answers)](int fd, const std::atomic<bool>&) {
+    const auto found = answers.find(RawTcpServer::read_request_head(fd));
+    if (found != answers.end()) RawTcpServer::send_all(fd, found->second);
+    ::shutdown(fd, SHUT_RDWR);
+  };
+}
+
+struct HeadEndCase {
+  std::string name;
+  std::string answer;      // to the request for /x
+  std::string redirected;  // to the request for /ok
+  std::string expected;    // as body_of() gives it; "<url>" stands for the URL of /x
+};
+
+class fetch_ics_head_end : public fetch_ics_call, public testing::WithParamInterface<HeadEndCase> {};
+
+// libcurl ends a head at any line that begins with CR, whatever else is on that line, and
+// the status line of every response after it must be checked all the same.
+TEST_P(fetch_ics_head_end, ends_a_head_where_libcurl_does) {
+  const auto& param = GetParam();
+  RawTcpServer server(answer_by_target({{"/x", param.answer}, {"/ok", param.redirected}}));
+  EXPECT_EQ(body_of(fetch_ics(server.url("/x"))), with_url(param.expected, server.url("/x")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fetch_ics_head_end,
+    testing::Values(
+        HeadEndCase{"bad_status_line_after_a_redirect",
+                    "HTTP/1.1 302 F\r\nLocation: /ok\r\nContent-Length: 0\r\n\rX\n",
+                    "HTTP/1.1 200) OK\r\nContent-Length: 2\r\n\r\nok", "<failure: error sending request for url (<url>)>"},
+        HeadEndCase{"bad_status_line_after_an_interim",
+                    "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\rX\nHTTP/1.1 200) OK\r\nContent-Length: 2\r\n\r\nok",
+                    "", "<failure: error sending request for url (<url>)>"},
+        HeadEndCase{"not_found", "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\rX\nno", "",
+                    "<failure: HTTP-fejl: 404>"},
+        // libcurl takes an unrequested 101 as the final response
+        HeadEndCase{"switching_protocols", "HTTP/1.1 101 Switching Protocols\r\n\r\nok", "",
+                    "<failure: HTTP-fejl: 101>"},
+        HeadEndCase{"ok", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\r\nok", "", "ok"},
+        HeadEndCase{"ok_after_a_redirect", "HTTP/1.1 302 F\r\nLocation: /ok\r\nContent-Length: 0\r\n\rX\n",
+                    "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\rX\nok", "ok"}),
+    [](const testing::TestParamInfo<HeadEndCase>& c) { return c.param.name; });
+
 TEST_F(fetch_ics_call, silent_server_does_not_hold_up_another_download) {
   RawTcpServer silent([](int fd, const std::atomic<bool>& stopping) {
     RawTcpServer::read_request_head(fd);
@@ -388,6 +440,11 @@ FetchOptions with_connect_timeout(std::chrono::milliseconds limit) {
 FetchOptions with_stall_timeout(std::chrono::seconds limit) {
   FetchOptions options;
   options.stall_timeout = limit;
+  return options;
+}
+FetchOptions with_total_timeout(std::chrono::milliseconds limit) {
+  FetchOptions options;
+  options.total_timeout = limit;
   return options;
 }
 
@@ -458,6 +515,77 @@ TEST_F(fetch_ics_call, a_slow_but_steady_body_is_read_to_its_end) {
   EXPECT_EQ(body_of(fetch_ics(server.url("/feed.ics"), with_stall_timeout(2s))), std::string(16, 'x'));
 }
 
+constexpr std::size_t mib = 1024 * 1024;
+constexpr std::size_t cap = 64 * mib;
+
+// Answers `size` bytes of 'x', with a Content-Length or chunked. A body of more than four
+// times the cap is cut off there, so that a download that reads on past the cap ends with
+// a broken body instead of running for ever.
+void send_body(httplib::Response& response, std::size_t size, bool length_declared) {
+  const auto provide = [size](std::size_t offset, httplib::DataSink& sink) {
+    static const std::string chunk(mib, 'x');
+    if (offset >= 4 * cap && offset < size) return false;
+    if (offset < size) return sink.write(chunk.data(), std::min(chunk.size(), size - offset));
+    sink.done();
+    return true;
+  };
+  if (length_declared) {
+    response.set_content_provider(size, "text/calendar",
+                                  [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                    return provide(offset, sink);
+                                  });
+  } else {
+    response.set_chunked_content_provider("text/calendar", provide);
+  }
+}
+
+// Never prints the body: it is tens of MiB.
+void expect_body_of_size_or_too_large(const FetchResult& result, std::size_t size, bool within_cap) {
+  const auto* body = std::get_if<std::string>(&result);
+  if (within_cap) {
+    ASSERT_NE(body, nullptr) << std::get<FetchFailure>(result).text;
+    EXPECT_EQ(body->size(), size);
+  } else {
+    ASSERT_EQ(body, nullptr) << "took a body of " << body->size() << " bytes";
+    EXPECT_EQ(std::get<FetchFailure>(result).text, "response body larger than 64 MiB");
+  }
+}
+
+struct TrickleCase {
+  std::string name;
+  std::string path;
+  std::chrono::milliseconds limit;
+  std::string expected;  // as body_of() gives it; "<url>" stands for the URL of the path
+};
+
+class fetch_ics_trickle : public fetch_ics_call, public testing::WithParamInterface<TrickleCase> {};
+
+// Four bytes a second never stall, but the whole download must end within its limit,
+// counted from its start: /x redirects to /ok, and each sends eight bytes in two seconds.
+TEST_P(fetch_ics_trickle, gives_up_a_download_that_does_not_end_in_time) {
+  const auto& param = GetParam();
+  RawTcpServer server([](int fd, const std::atomic<bool>& stopping) {
+    const auto target = RawTcpServer::read_request_head(fd);
+    const std::string head = target == "/x" ? "HTTP/1.1 302 Found\r\nLocation: /ok\r\nContent-Length: 8\r\n\r\n"
+                                            : "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n";
+    if (!RawTcpServer::send_all(fd, head)) return;
+    for (int i = 0; i < 8 && pause(stopping, 250ms); ++i) {
+      if (!RawTcpServer::send_all(fd, "x")) return;
+    }
+  });
+  EXPECT_EQ(body_of(fetch_ics(server.url(param.path), with_total_timeout(param.limit))),
+            with_url(param.expected, server.url(param.path)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fetch_ics_trickle,
+    testing::Values(TrickleCase{"within_the_limit", "/ok", 4s, "xxxxxxxx"},
+                    TrickleCase{"past_the_limit", "/ok", 1s, "<failure: error sending request for url (<url>)>"},
+                    // each response would end within the limit, the two together do not
+                    TrickleCase{"past_the_limit_across_a_redirect", "/x", 3s,
+                                "<failure: error sending request for url (<url>)>"}),
+    [](const testing::TestParamInfo<TrickleCase>& c) { return c.param.name; });
+
 struct SizeCase {
   std::string name;
   std::size_t size;
@@ -467,44 +595,54 @@ struct SizeCase {
 class fetch_ics_size : public fetch_ics_call, public testing::WithParamInterface<SizeCase> {};
 
 TEST_P(fetch_ics_size, takes_a_body_of_64_mib_and_not_a_byte_more) {
-  constexpr std::size_t cap = 64 * 1024 * 1024;
   const auto& param = GetParam();
   LocalServer server;
   server.server().Get("/feed.ics", [&](const httplib::Request&, httplib::Response& response) {
-    const auto provide = [size = param.size](std::size_t offset, httplib::DataSink& sink) {
-      static const std::string chunk(1024 * 1024, 'x');
-      if (offset < size) return sink.write(chunk.data(), std::min(chunk.size(), size - offset));
-      sink.done();
-      return true;
-    };
-    if (param.length_declared) {
-      response.set_content_provider(param.size, "text/calendar",
-                                    [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                      return provide(offset, sink);
-                                    });
-    } else {
-      response.set_chunked_content_provider("text/calendar", provide);
-    }
+    send_body(response, param.size, param.length_declared);
   });
   server.start();
-
-  // Never prints the body: it is tens of MiB.
-  const auto result = fetch_ics(server.url("/feed.ics"));
-  const auto* body = std::get_if<std::string>(&result);
-  if (param.size <= cap) {
-    ASSERT_NE(body, nullptr) << std::get<FetchFailure>(result).text;
-    EXPECT_EQ(body->size(), param.size);
-  } else {
-    ASSERT_EQ(body, nullptr) << "took a body of " << body->size() << " bytes";
-    EXPECT_EQ(std::get<FetchFailure>(result).text, "response body larger than 64 MiB");
-  }
+  expect_body_of_size_or_too_large(fetch_ics(server.url("/feed.ics")), param.size, param.size <= cap);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, fetch_ics_size,
-                         testing::Values(SizeCase{"exactly_64_mib", 64 * 1024 * 1024, false},
-                                         SizeCase{"a_byte_more", 64 * 1024 * 1024 + 1, false},
-                                         SizeCase{"a_byte_more_declared", 64 * 1024 * 1024 + 1, true}),
+                         testing::Values(SizeCase{"exactly_64_mib", 64 * mib, false},
+                                         SizeCase{"a_byte_more", 64 * mib + 1, false},
+                                         SizeCase{"a_byte_more_declared", 64 * mib + 1, true}),
                          [](const testing::TestParamInfo<SizeCase>& c) { return c.param.name; });
+
+struct RedirectSizeCase {
+  std::string name;
+  std::size_t redirect_size;  // of the body of a 302 to /ok, which libcurl reads and drops
+  bool redirect_length_declared;
+  std::size_t size;  // of the body at /ok, always chunked
+};
+
+class fetch_ics_redirect_size : public fetch_ics_call, public testing::WithParamInterface<RedirectSizeCase> {};
+
+TEST_P(fetch_ics_redirect_size, counts_the_bodies_of_followed_redirects_against_the_cap) {
+  const auto& param = GetParam();
+  LocalServer server;
+  server.server().Get("/x", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect("/ok", 302);
+    send_body(response, param.redirect_size, param.redirect_length_declared);
+  });
+  server.server().Get("/ok", [&](const httplib::Request&, httplib::Response& response) {
+    send_body(response, param.size, false);
+  });
+  server.start();
+  const bool within_cap = param.redirect_size <= cap && param.size <= cap - param.redirect_size;
+  expect_body_of_size_or_too_large(fetch_ics(server.url("/x")), param.size, within_cap);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fetch_ics_redirect_size,
+    testing::Values(RedirectSizeCase{"endless", std::numeric_limits<std::size_t>::max(), false, 2},
+                    RedirectSizeCase{"huge_length_declared", 100'000'000'000, true, 2},
+                    RedirectSizeCase{"both_together_64_mib", 32 * mib, true, 32 * mib},
+                    RedirectSizeCase{"a_byte_more_in_the_body", 32 * mib, true, 32 * mib + 1},
+                    RedirectSizeCase{"a_byte_more_in_the_redirect", 32 * mib + 1, false, 32 * mib},
+                    RedirectSizeCase{"a_byte_more_in_the_redirect_alone", 64 * mib + 1, false, 2}),
+    [](const testing::TestParamInfo<RedirectSizeCase>& c) { return c.param.name; });
 
 // ---------------------------------------------------------------- TLS
 
