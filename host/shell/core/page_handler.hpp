@@ -7,14 +7,9 @@
 #include <string_view>
 
 #include "shell/core/page_files.hpp"
+#include "shell/core/page_origin.hpp"
 
 namespace lindvor::shell {
-
-// The fixed origin the page is served from; the same at every start so that
-// everything the web view keeps per origin (local storage) carries over.
-inline constexpr std::string_view page_scheme = "lindvor";
-inline constexpr std::string_view page_host = "localhost";
-inline constexpr std::string_view page_origin = "lindvor://localhost";
 
 struct PageResponse {
   int status = 200;
@@ -26,7 +21,7 @@ struct PageResponse {
 // The address a window opens for its page setting.
 [[nodiscard]] std::string start_url(std::string_view page_setting);
 
-// True when `url` lies under the page origin ("lindvor://localhost/...").
+// True when `url` lies under the page origin (the origin followed by "/").
 [[nodiscard]] bool is_page_origin_url(std::string_view url);
 
 // The path part of `url` after "scheme://authority", cut at "?" or "#"; "/" when empty.

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/page_origin_urls.hpp"
+
 namespace lindvor::shell {
 namespace {
 
 const std::string key(64, 'a');
 
 TransportRequest call_to(std::string url, std::map<std::string, std::string> headers, std::string body,
-                         std::string page_url = "lindvor://localhost/") {
+                         std::string page_url = test::page_url("/")) {
   static std::vector<std::string> keep;  // string_views in the request point here
   keep.push_back(std::move(url));
   const std::string_view url_view = keep.back();
@@ -22,7 +24,7 @@ std::map<std::string, std::string> keyed(std::map<std::string, std::string> head
 }
 
 TEST(bridge_transport, drops_calls_without_the_launch_key) {
-  const char* url = "lindvor://localhost/__lindvor/invoke/fetch_ics";
+  const std::string url = test::page_url("/__lindvor/invoke/fetch_ics");
   EXPECT_TRUE(std::holds_alternative<DroppedCall>(decode_invoke(call_to(url, {}, "{}"), key)));
   EXPECT_TRUE(std::holds_alternative<DroppedCall>(
       decode_invoke(call_to(url, {{"lindvor-invoke-key", std::string(64, 'b')}}, "{}"), key)));
@@ -34,7 +36,7 @@ TEST(bridge_transport, drops_calls_without_the_launch_key) {
 
 TEST(bridge_transport, decodes_command_json_body_and_headers) {
   auto decoded = decode_invoke(
-      call_to("lindvor://localhost/__lindvor/invoke/plugin%3Adialog%7Cmessage",
+      call_to(test::page_url("/__lindvor/invoke/plugin%3Adialog%7Cmessage"),
               keyed({{"content-type", "application/json"}, {"path", "%2Ftmp%2Fa"}}), R"({"message":"Hej"})"),
       key);
   const auto& request = std::get<InvokeRequest>(decoded);
@@ -45,7 +47,7 @@ TEST(bridge_transport, decodes_command_json_body_and_headers) {
 }
 
 TEST(bridge_transport, keeps_raw_bytes_as_bytes) {
-  auto decoded = decode_invoke(call_to("lindvor://localhost/__lindvor/invoke/plugin%3Afs%7Cwrite_text_file",
+  auto decoded = decode_invoke(call_to(test::page_url("/__lindvor/invoke/plugin%3Afs%7Cwrite_text_file"),
                                        keyed({{"content-type", "application/octet-stream"}}), "\xFF{not json"),
                                key);
   const auto& request = std::get<InvokeRequest>(decoded);
@@ -53,7 +55,7 @@ TEST(bridge_transport, keeps_raw_bytes_as_bytes) {
 }
 
 TEST(bridge_transport, remote_page_is_a_remote_origin) {
-  auto decoded = decode_invoke(call_to("lindvor://localhost/__lindvor/invoke/fetch_ics",
+  auto decoded = decode_invoke(call_to(test::page_url("/__lindvor/invoke/fetch_ics"),
                                        keyed({{"content-type", "application/json"}}), "{}",
                                        "https://lindvor.localhost.example/"),
                                key);
@@ -63,11 +65,11 @@ TEST(bridge_transport, remote_page_is_a_remote_origin) {
 }
 
 TEST(bridge_transport, unreadable_calls_answer_an_error) {
-  auto bad_json = decode_invoke(call_to("lindvor://localhost/__lindvor/invoke/fetch_ics",
+  auto bad_json = decode_invoke(call_to(test::page_url("/__lindvor/invoke/fetch_ics"),
                                         keyed({{"content-type", "application/json"}}), "{\"url\":"),
                                 key);
   EXPECT_EQ(std::get<InvokeError>(bad_json).text, "invalid JSON in invoke body");
-  auto bad_path = decode_invoke(call_to("lindvor://localhost/index.html", keyed(), "{}"), key);
+  auto bad_path = decode_invoke(call_to(test::page_url("/index.html"), keyed(), "{}"), key);
   EXPECT_EQ(std::get<InvokeError>(bad_path).text, "unexpected invoke path");
 }
 
@@ -93,7 +95,7 @@ TEST(bridge_transport, refuses_json_nested_deeper_than_64_levels) {
       {std::string(150000, '['), false},  // never closed
   };
   for (const auto& [body, accepted] : rows) {
-    auto decoded = decode_invoke(call_to("lindvor://localhost/__lindvor/invoke/fetch_ics",
+    auto decoded = decode_invoke(call_to(test::page_url("/__lindvor/invoke/fetch_ics"),
                                          keyed({{"content-type", "application/json"}}), body),
                                  key);
     if (accepted) {
@@ -107,7 +109,7 @@ TEST(bridge_transport, refuses_json_nested_deeper_than_64_levels) {
 
 TEST(bridge_transport, refuses_a_body_over_128_mib) {
   const auto decode_body = [](Bytes body, std::string content_type) {
-    return decode_invoke({"lindvor://localhost/__lindvor/invoke/plugin%3Afs%7Cwrite_text_file", "lindvor://localhost/",
+    return decode_invoke({test::page_url("/__lindvor/invoke/plugin%3Afs%7Cwrite_text_file"), test::page_url("/"),
                           keyed({{"content-type", std::move(content_type)}}), std::move(body)},
                          key);
   };
@@ -120,7 +122,7 @@ TEST(bridge_transport, refuses_a_body_over_128_mib) {
 }
 
 TEST(bridge_transport, refuses_the_largest_body_of_brackets) {
-  auto decoded = decode_invoke({"lindvor://localhost/__lindvor/invoke/fetch_ics", "lindvor://localhost/",
+  auto decoded = decode_invoke({test::page_url("/__lindvor/invoke/fetch_ics"), test::page_url("/"),
                                 keyed({{"content-type", "application/json"}}), Bytes(max_invoke_body, '[')},
                                key);
   ASSERT_TRUE(std::holds_alternative<InvokeError>(decoded));
@@ -128,7 +130,7 @@ TEST(bridge_transport, refuses_the_largest_body_of_brackets) {
 }
 
 TEST(bridge_transport, empty_json_body_is_null) {
-  auto decoded = decode_invoke(call_to("lindvor://localhost/__lindvor/invoke/x",
+  auto decoded = decode_invoke(call_to(test::page_url("/__lindvor/invoke/x"),
                                        keyed({{"content-type", "application/json"}}), ""),
                                key);
   EXPECT_TRUE(std::get<nlohmann::json>(std::get<InvokeRequest>(decoded).body).is_null());
@@ -158,7 +160,7 @@ TEST(bridge_transport, json_answer_with_invalid_utf8_does_not_throw) {
 TEST(bridge_transport, start_script_carries_the_key_then_the_set_scripts) {
   const std::string script = bridge_start_script(key, "window.setScript = 1;");
   EXPECT_NE(script.find('"' + key + '"'), std::string::npos);
-  EXPECT_NE(script.find("\"lindvor://localhost/__lindvor/invoke/\""), std::string::npos);
+  EXPECT_NE(script.find('"' + test::page_url("/__lindvor/invoke/") + '"'), std::string::npos);
   EXPECT_LT(script.find("__lindvorBridge"), script.find("window.setScript = 1;"));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/page_fixture.hpp"
+#include "support/page_origin_urls.hpp"
 
 namespace lindvor::shell {
 namespace {
@@ -34,46 +35,46 @@ TEST_P(page_handler_serves, the_file_and_type_for_the_request_url) {
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(text(response.body), body);
   EXPECT_EQ(response.content_type, type);
-  EXPECT_EQ(response.allow_origin, "lindvor://localhost");
+  EXPECT_EQ(response.allow_origin, page_origin);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     requests, page_handler_serves,
     testing::Values(
-        ServeCase{"lindvor://localhost/", index_html, "text/html"},
-        ServeCase{"lindvor://localhost", index_html, "text/html"},
-        ServeCase{"lindvor://localhost/index.html", index_html, "text/html"},
-        ServeCase{"lindvor://localhost/index", index_html, "text/html"},
-        ServeCase{"lindvor://localhost/index.html?tab=export#top", index_html, "text/html"},
-        ServeCase{"lindvor://localhost/?q=1", index_html, "text/html"},
-        ServeCase{"lindvor://localhost/assets/index-AbC1.js", script, "text/javascript"},
-        ServeCase{"lindvor://localhost/assets/index-AbC1.js?v=2", script, "text/javascript"},
-        ServeCase{"lindvor://localhost/assets/index-AbC1.js/", script, "text/javascript"},
-        ServeCase{"lindvor://localhost/assets%2Findex-AbC1.js", script, "text/javascript"},
-        ServeCase{"lindvor://localhost/assets%2findex-AbC1.js", script, "text/javascript"},
-        ServeCase{"lindvor://localhost/assets\\index-AbC1.js", script, "text/javascript"},
-        ServeCase{"lindvor://localhost/assets%5Cindex-AbC1.js", script, "text/javascript"},
-        ServeCase{"lindvor://localhost//assets//./index-AbC1.js", script, "text/javascript"},
-        ServeCase{"lindvor://localhost/assets/index-XyZ2.css", style, "text/css"},
+        ServeCase{test::page_url("/"), index_html, "text/html"},
+        ServeCase{test::page_url(""), index_html, "text/html"},
+        ServeCase{test::page_url("/index.html"), index_html, "text/html"},
+        ServeCase{test::page_url("/index"), index_html, "text/html"},
+        ServeCase{test::page_url("/index.html?tab=export#top"), index_html, "text/html"},
+        ServeCase{test::page_url("/?q=1"), index_html, "text/html"},
+        ServeCase{test::page_url("/assets/index-AbC1.js"), script, "text/javascript"},
+        ServeCase{test::page_url("/assets/index-AbC1.js?v=2"), script, "text/javascript"},
+        ServeCase{test::page_url("/assets/index-AbC1.js/"), script, "text/javascript"},
+        ServeCase{test::page_url("/assets%2Findex-AbC1.js"), script, "text/javascript"},
+        ServeCase{test::page_url("/assets%2findex-AbC1.js"), script, "text/javascript"},
+        ServeCase{test::page_url("/assets\\index-AbC1.js"), script, "text/javascript"},
+        ServeCase{test::page_url("/assets%5Cindex-AbC1.js"), script, "text/javascript"},
+        ServeCase{test::page_url("//assets//./index-AbC1.js"), script, "text/javascript"},
+        ServeCase{test::page_url("/assets/index-XyZ2.css"), style, "text/css"},
         // Letter case matters; ".." stays a component; unknown paths fall back.
-        ServeCase{"lindvor://localhost/Assets/index-AbC1.js", index_html, "text/html"},
-        ServeCase{"lindvor://localhost/assets/../assets/index-AbC1.js", index_html, "text/html"},
-        ServeCase{"lindvor://localhost/logo.png", index_html, "text/html"},
-        ServeCase{"lindvor://localhost/logo.svg", index_html, "image/svg+xml"},
-        ServeCase{"lindvor://localhost/data.json", index_html, "text/html"},
-        ServeCase{"lindvor://localhost/%zz%4", index_html, "text/html"},
-        ServeCase{"lindvor://localhost/%FF%FE.js", index_html, "text/html"},
-        ServeCase{"lindvor://localhost/%00", index_html, "text/html"}));
+        ServeCase{test::page_url("/Assets/index-AbC1.js"), index_html, "text/html"},
+        ServeCase{test::page_url("/assets/../assets/index-AbC1.js"), index_html, "text/html"},
+        ServeCase{test::page_url("/logo.png"), index_html, "text/html"},
+        ServeCase{test::page_url("/logo.svg"), index_html, "image/svg+xml"},
+        ServeCase{test::page_url("/data.json"), index_html, "text/html"},
+        ServeCase{test::page_url("/%zz%4"), index_html, "text/html"},
+        ServeCase{test::page_url("/%FF%FE.js"), index_html, "text/html"},
+        ServeCase{test::page_url("/%00"), index_html, "text/html"}));
 
 TEST(page_handler, serves_html_with_invalid_utf8_replaced) {
   const test::PageFixture fixture(std::map<std::string, std::string>{{"/index.html", "<html>\xFF</html>"}});
-  const PageResponse response = serve_page(fixture.table(), "lindvor://localhost/");
+  const PageResponse response = serve_page(fixture.table(), test::page_url("/"));
   EXPECT_EQ(text(response.body), "<html>\xEF\xBF\xBD</html>");
 }
 
 TEST(page_handler, corrupt_record_falls_back_to_the_entry_document) {
   const test::PageFixture fixture(page_files, {"/assets/index-AbC1.js"});
-  const PageResponse response = serve_page(fixture.table(), "lindvor://localhost/assets/index-AbC1.js");
+  const PageResponse response = serve_page(fixture.table(), test::page_url("/assets/index-AbC1.js"));
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(text(response.body), index_html);
   EXPECT_EQ(response.content_type, "text/html");
@@ -81,13 +82,13 @@ TEST(page_handler, corrupt_record_falls_back_to_the_entry_document) {
 
 TEST(page_handler, corrupt_entry_document_answers_asset_not_found) {
   const test::PageFixture fixture(page_files, {"/index.html"});
-  const PageResponse response = serve_page(fixture.table(), "lindvor://localhost/missing%20file/");
+  const PageResponse response = serve_page(fixture.table(), test::page_url("/missing%20file/"));
   EXPECT_EQ(response.status, 500);
   EXPECT_EQ(response.content_type, "text/plain");
-  EXPECT_EQ(response.allow_origin, "lindvor://localhost");
+  EXPECT_EQ(response.allow_origin, page_origin);
   EXPECT_EQ(text(response.body), "asset not found: missing file");
 
-  EXPECT_EQ(text(serve_page(fixture.table(), "lindvor://localhost/").body), "asset not found: index.html");
+  EXPECT_EQ(text(serve_page(fixture.table(), test::page_url("/")).body), "asset not found: index.html");
 }
 
 TEST(page_files, lookup_matches_whole_keys_only) {
@@ -146,15 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TypeCase{"a.webp", "", "text/html"}));
 
 TEST(page_origin, start_url_opens_the_root_for_index_html) {
-  EXPECT_EQ(start_url("index.html"), "lindvor://localhost/");
-  EXPECT_EQ(start_url("other.html"), "lindvor://localhost/other.html");
+  EXPECT_EQ(start_url("index.html"), test::page_url("/"));
+  EXPECT_EQ(start_url("other.html"), test::page_url("/other.html"));
 }
 
 TEST(page_origin, only_urls_under_the_origin_are_local) {
-  EXPECT_TRUE(is_page_origin_url("lindvor://localhost/"));
-  EXPECT_TRUE(is_page_origin_url("lindvor://localhost/index.html?x"));
-  EXPECT_FALSE(is_page_origin_url("lindvor://localhost"));
-  EXPECT_FALSE(is_page_origin_url("lindvor://localhost.evil.example/"));
+  EXPECT_TRUE(is_page_origin_url(test::page_url("/")));
+  EXPECT_TRUE(is_page_origin_url(test::page_url("/index.html?x")));
+  EXPECT_FALSE(is_page_origin_url(test::page_url("")));
+  EXPECT_FALSE(is_page_origin_url(test::page_url(".evil.example/")));
   EXPECT_FALSE(is_page_origin_url("http://localhost/"));
   EXPECT_FALSE(is_page_origin_url(""));
 }
