@@ -10,11 +10,13 @@
 namespace lindvor::shell {
 namespace {
 
-// Runs before any page script. The key lives only in this closure. Every
-// built-in a call uses is taken now, so that a later script that replaces
-// globals or prototypes never sees the key; what fetch reads has no prototype,
-// so no inherited getter runs on it.
-constexpr std::string_view script_template = R"JS((() => {
+// Runs before any page script. Some web views run it in every frame of every
+// origin, so it installs nothing outside the page origin's top frame. The key
+// lives only in this closure. Every built-in a call uses is taken now, so that
+// a later script that replaces globals or prototypes never sees the key; what
+// fetch reads has no prototype, so no inherited getter runs on it.
+constexpr std::string_view script_template = R"JS(if (window.top === window && window.location.origin === @ORIGIN@) {
+(() => {
   const key = @KEY@;
   const endpoint = @ENDPOINT@;
   const uncurry = Function.prototype.bind.bind(Function.prototype.call);
@@ -61,6 +63,8 @@ constexpr std::string_view script_template = R"JS((() => {
     value: Object.freeze({ invoke }), writable: false, configurable: false,
   });
 })();
+@SET_SCRIPTS@
+}
 )JS";
 
 void replace_all(std::string& text, std::string_view token, const std::string& value) {
@@ -87,12 +91,14 @@ constexpr std::string_view invalid_json = "invalid JSON in invoke body";
 
 std::string bridge_start_script(std::string_view launch_key, std::string_view set_scripts) {
   std::string script(script_template);
+  replace_all(script, "@ORIGIN@", js_string(page_origin));
   replace_all(script, "@KEY@", js_string(launch_key));
   replace_all(script, "@ENDPOINT@", js_string(std::string(page_origin) + std::string(invoke_path_prefix)));
   replace_all(script, "@KEY_HEADER@", js_string(invoke_key_header));
   replace_all(script, "@BYTES@", js_string(bytes_content_type));
   replace_all(script, "@JSON@", js_string(json_content_type));
-  script.append(set_scripts);
+  // Last, so that nothing in the sets' scripts is taken for a placeholder.
+  replace_all(script, "@SET_SCRIPTS@", std::string(set_scripts));
   return script;
 }
 

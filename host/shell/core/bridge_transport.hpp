@@ -21,7 +21,8 @@ inline constexpr std::string_view json_content_type = "application/json";
 inline constexpr std::size_t max_invoke_body = 128 * 1024 * 1024;
 inline constexpr int max_invoke_json_depth = 64;
 
-// Defines the bridge object holding `launch_key`, followed by `set_scripts`.
+// Defines the bridge object holding `launch_key`, followed by `set_scripts`; both
+// only in the top frame of a page of the page origin.
 [[nodiscard]] std::string bridge_start_script(std::string_view launch_key,
                                               std::string_view set_scripts);
 

@@ -1,5 +1,9 @@
 #include "shell/core/bridge_transport.hpp"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "support/page_origin_urls.hpp"
@@ -163,6 +167,31 @@ TEST(bridge_transport, start_script_carries_the_key_then_the_set_scripts) {
   EXPECT_NE(script.find('"' + test::page_url("/__lindvor/invoke/") + '"'), std::string::npos);
   EXPECT_LT(script.find("__lindvorBridge"), script.find("window.setScript = 1;"));
 }
+
+#ifndef _WIN32  // Node.js runs the script; Wine has none.
+TEST(bridge_transport, start_script_installs_only_in_the_page_origins_top_frame) {
+  const auto script_file = std::filesystem::temp_directory_path() / ("lindvor-start-script-" + key.substr(0, 8) + ".js");
+  std::ofstream(script_file) << bridge_start_script(key, "window.setScript = 1;");
+  const std::string command = "node " LINDVOR_SOURCE_DIR "/tests/shell/core/start_script_frames.mjs '" +
+                              script_file.string() + "' '" + std::string(page_origin) + "'";
+  std::string output;
+  if (FILE* node = ::popen(command.c_str(), "r")) {
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, node)) > 0;) output.append(chunk, got);
+    EXPECT_EQ(::pclose(node), 0) << output;
+  }
+  std::filesystem::remove(script_file);
+
+  const auto frames = nlohmann::json::parse(output, nullptr, false);
+  ASSERT_FALSE(frames.is_discarded()) << output;
+  const nlohmann::json sent{{{"url", test::page_url("/__lindvor/invoke/fetch_ics")}, {"key", key}}};
+  EXPECT_EQ(frames["top"],
+            (nlohmann::json{{"bridge", "object"}, {"setScript", 1}, {"answer", "pong"}, {"sent", sent}}));
+  for (const char* frame : {"inner", "other"}) {
+    EXPECT_EQ(frames[frame], (nlohmann::json{{"bridge", "undefined"}, {"setScript", nullptr}})) << frame;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace lindvor::shell
