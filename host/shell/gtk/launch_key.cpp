@@ -1,18 +1,16 @@
-#include "shell/gtk/launch_key.hpp"
+#include "shell/core/launch_key.hpp"
 
-#include <array>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 #include <sys/random.h>
 
 #include "shell/core/fatal_error.hpp"
 
-namespace lindvor::shell::gtk {
+namespace lindvor::shell {
 
 std::string random_launch_key() {
-  std::array<std::uint8_t, 32> bytes{};
+  LaunchKeyBytes bytes{};
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
@@ -22,13 +20,7 @@ std::string random_launch_key() {
     }
     filled += static_cast<std::size_t>(got);
   }
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string key;
-  for (const auto b : bytes) {
-    key.push_back(digits[b >> 4]);
-    key.push_back(digits[b & 0xF]);
-  }
-  return key;
+  return launch_key_text(bytes);
 }
 
-}  // namespace lindvor::shell::gtk
+}  // namespace lindvor::shell

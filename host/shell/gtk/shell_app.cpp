@@ -13,11 +13,11 @@
 #include "shell/core/bridge_transport.hpp"
 #include "shell/core/fatal_error.hpp"
 #include "shell/core/fs_scope.hpp"
+#include "shell/core/launch_key.hpp"
 #include "shell/core/page_handler.hpp"
 #include "shell/core/router.hpp"
 #include "shell/gtk/gobject_ref.hpp"
 #include "shell/gtk/gtk_dialog_host.hpp"
-#include "shell/gtk/launch_key.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/page_scheme.hpp"
 
@@ -44,7 +44,7 @@ struct Shell {
         router(context.access, builder.take_sets(), builder.take_own_command_handler()),
         dialogs([this] { return window.window; }),
         fs_scope(context.access),
-        scheme(*context.page_files, router, gtk::random_launch_key()) {}
+        scheme(*context.page_files, router, random_launch_key()) {}
 };
 
 // The web view keeps its profile, local storage included, per application id.
