@@ -11,7 +11,9 @@ find_package(nlohmann_json 3.10 REQUIRED)
 
 if(LINDVOR_BUILD_TESTS)
   # The download tests run a real local HTTP(S) server; Debian ships cpp-httplib compiled,
-  # with OpenSSL support.
+  # with OpenSSL support. The tests make their certificates with OpenSSL too.
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-  add_library(lindvor_test_server ALIAS PkgConfig::HTTPLIB)
+  find_package(OpenSSL 3 REQUIRED)
+  add_library(lindvor_test_server INTERFACE)
+  target_link_libraries(lindvor_test_server INTERFACE PkgConfig::HTTPLIB OpenSSL::Crypto)
 endif()

@@ -166,6 +166,12 @@ class Options {
   void operator()(CURLoption option, T value) {
     m_ok = m_ok && curl_easy_setopt(m_handle, option, value) == CURLE_OK;
   }
+  // For an option the TLS back end may lack, where lacking it leaves nothing to undo.
+  template <typename T>
+  void unless_not_built_in(CURLoption option, T value) {
+    const CURLcode code = curl_easy_setopt(m_handle, option, value);
+    m_ok = m_ok && (code == CURLE_OK || code == CURLE_NOT_BUILT_IN);
+  }
   [[nodiscard]] bool ok() const { return m_ok; }
 
  private:
@@ -233,7 +239,8 @@ FetchResult fetch_ics(const std::string& url, const FetchOptions& options) {
                    CURLOPT_PROXY_CAINFO_BLOB}}) {
     set(version, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     set(cainfo, static_cast<const char*>(nullptr));
-    set(capath, static_cast<const char*>(nullptr));
+    // Schannel reads no folder of certificates, so it has none to unset.
+    set.unless_not_built_in(capath, static_cast<const char*>(nullptr));
     set(blob, &roots_blob);
   }
   set(CURLOPT_HEADERFUNCTION, &on_header);

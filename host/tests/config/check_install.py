@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Installs the build into a temporary prefix and checks what lands where.
 
-Usage: check_install.py <cmake> <build dir>
+Usage: check_install.py <cmake> <build dir> linux|windows
 """
 
 import os
@@ -12,11 +12,11 @@ import tempfile
 import unittest
 from pathlib import Path
 
-CMAKE, BUILD_DIR = sys.argv[1:3]
-del sys.argv[1:3]
+CMAKE, BUILD_DIR, PLATFORM = sys.argv[1:4]
+del sys.argv[1:4]
 
 
-class Install(unittest.TestCase):
+class Installed(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
@@ -28,6 +28,8 @@ class Install(unittest.TestCase):
     def tearDownClass(cls):
         cls.tmp.cleanup()
 
+
+class LinuxInstall(Installed):
     def test_executable_lands_in_bin(self):
         exe = self.prefix / "bin" / "tarvesk-lindvor"
         self.assertTrue(exe.is_file())
@@ -49,6 +51,18 @@ class Install(unittest.TestCase):
                        / "tarvesk-lindvor.png").read_bytes()
                 self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
                 self.assertEqual(struct.unpack_from(">II", png, 16), (size, size))
+
+
+class WindowsInstall(Installed):
+    def test_a_folder_with_the_executable_and_the_loader_only(self):
+        self.assertEqual(sorted(p.name for p in self.prefix.iterdir()),
+                         ["WebView2Loader.dll", "tarvesk-lindvor.exe"])
+        self.assertEqual((self.prefix / "tarvesk-lindvor.exe").read_bytes()[:2], b"MZ")
+        self.assertEqual((self.prefix / "WebView2Loader.dll").read_bytes()[:2], b"MZ")
+
+
+def load_tests(loader, tests, pattern):
+    return loader.loadTestsFromTestCase(LinuxInstall if PLATFORM == "linux" else WindowsInstall)
 
 
 if __name__ == "__main__":

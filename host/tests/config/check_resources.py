@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""Links the compiled Windows resource object into a bare PE and reads it back with pefile.
+"""Reads the Windows resources back with pefile: from the linked executable, or from the
+compiled resource object linked into a bare PE where no executable is built.
 
-Usage: check_resources.py <ld> <resource object> <icon.ico>
+Usage: check_resources.py --executable <exe> <icon.ico>
+       check_resources.py <ld> <resource object> <icon.ico>
 """
 
 import struct
@@ -13,7 +15,7 @@ from pathlib import Path
 
 import pefile
 
-LD, RESOURCE_OBJECT, ICON_FILE = sys.argv[1:4]
+SOURCE_ARGS, ICON_FILE = sys.argv[1:3], sys.argv[3]
 del sys.argv[1:4]
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
@@ -25,10 +27,13 @@ MANIFEST = (
     b'  </dependentAssembly>  </dependency>  </assembly> ')
 
 
-def link_probe(directory):
+def load_pe(directory):
+    if SOURCE_ARGS[0] == "--executable":
+        return pefile.PE(SOURCE_ARGS[1])
+    ld, resource_object = SOURCE_ARGS
     exe = Path(directory) / "probe.exe"
     # No code: the entry point is irrelevant, only the resource section is read.
-    subprocess.run([LD, "-e", "0", "-o", str(exe), RESOURCE_OBJECT], check=True)
+    subprocess.run([ld, "-e", "0", "-o", str(exe), resource_object], check=True)
     return pefile.PE(str(exe))
 
 
@@ -36,7 +41,7 @@ class Resources(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         with tempfile.TemporaryDirectory() as directory:
-            cls.pe = link_probe(directory)
+            cls.pe = load_pe(directory)
         cls.root = cls.pe.DIRECTORY_ENTRY_RESOURCE
         cls.by_type = {t.id: t for t in cls.root.entries}
 

@@ -3,10 +3,6 @@
 // TCP server for answers no well-behaved HTTP server gives. Never any other address.
 
 #include <httplib.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/socket.hpp"
 
 namespace lindvor::test {
 
@@ -63,17 +61,9 @@ class RawTcpServer {
   using Handler = std::function<void(int fd, const std::atomic<bool>& stopping)>;
 
   explicit RawTcpServer(Handler handler) : m_handler(std::move(handler)) {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(m_listener, 8) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      throw std::runtime_error("raw test server cannot listen");
-    }
-    m_port = ntohs(address.sin_port);
+    m_listener = net::open_tcp();
+    m_port = m_listener < 0 ? 0 : net::listen_on_loopback(m_listener, 8);
+    if (m_port == 0) throw std::runtime_error("raw test server cannot listen");
     m_acceptor = std::thread([this] { accept_loop(); });
   }
   ~RawTcpServer() { stop(); }
@@ -91,11 +81,11 @@ class RawTcpServer {
     m_acceptor.join();
     {
       const std::lock_guard lock(m_mutex);
-      for (const int fd : m_connections) ::shutdown(fd, SHUT_RDWR);
+      for (const int fd : m_connections) net::shutdown_both(fd);
     }
     for (auto& worker : m_workers) worker.join();
-    for (const int fd : m_connections) ::close(fd);
-    ::close(m_listener);
+    for (const int fd : m_connections) net::close_socket(fd);
+    net::close_socket(m_listener);
   }
 
   // Reads until the blank line that ends a request head (or the peer goes away) and
@@ -104,7 +94,7 @@ class RawTcpServer {
     std::string seen;
     char chunk[1024];
     while (seen.find("\r\n\r\n") == std::string::npos) {
-      const auto n = ::recv(fd, chunk, sizeof chunk, 0);
+      const auto n = net::receive(fd, chunk, sizeof chunk);
       if (n <= 0) break;
       seen.append(chunk, static_cast<std::size_t>(n));
     }
@@ -118,7 +108,7 @@ class RawTcpServer {
   static bool send_all(int fd, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-      const auto n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      const auto n = net::send_some(fd, bytes.data() + sent, bytes.size() - sent);
       if (n <= 0) return false;
       sent += static_cast<std::size_t>(n);
     }
@@ -128,9 +118,8 @@ class RawTcpServer {
  private:
   void accept_loop() {
     while (!m_stopping) {
-      pollfd waiting{m_listener, POLLIN, 0};
-      if (::poll(&waiting, 1, 20) <= 0) continue;
-      const int fd = ::accept(m_listener, nullptr, nullptr);
+      if (net::poll_readable(m_listener, 20) <= 0) continue;
+      const int fd = net::accept_one(m_listener);
       if (fd < 0) continue;
       const std::lock_guard lock(m_mutex);
       m_connections.push_back(fd);
@@ -155,22 +144,14 @@ class RawTcpServer {
 class UnansweredListener {
  public:
   UnansweredListener() {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || m_filler < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(m_listener, 0) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::connect(m_filler, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    m_listener = net::open_tcp();
+    m_filler = net::open_tcp();
+    m_port = m_listener < 0 || m_filler < 0 ? 0 : net::listen_on_loopback(m_listener, 0);
+    if (m_port == 0 || !net::connect_to_loopback(m_filler, m_port)) {
       throw std::runtime_error("unanswered test listener cannot listen");
     }
-    m_port = ntohs(address.sin_port);
     // The queue (one place for a backlog of 0) is full once the filler waits in it.
-    pollfd queued{m_listener, POLLIN, 0};
-    if (::poll(&queued, 1, 5000) != 1) throw std::runtime_error("unanswered test listener did not fill");
+    if (net::poll_readable(m_listener, 5000) != 1) throw std::runtime_error("unanswered test listener did not fill");
   }
   ~UnansweredListener() { stop(); }
   UnansweredListener(const UnansweredListener&) = delete;
@@ -179,8 +160,8 @@ class UnansweredListener {
   // Connection attempts still waiting are then refused.
   void stop() {
     if (m_listener < 0) return;
-    ::close(m_filler);
-    ::close(m_listener);
+    net::close_socket(m_filler);
+    net::close_socket(m_listener);
     m_listener = -1;
   }
 

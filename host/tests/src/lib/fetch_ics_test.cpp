@@ -3,21 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <limits>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "src/lib/ca_bundle.hpp"
+#include "tests/support/environment.hpp"
 #include "tests/support/local_server.hpp"
+#include "tests/support/test_certificates.hpp"
 
 namespace lindvor::host {
 namespace {
@@ -26,6 +26,7 @@ using namespace std::chrono_literals;
 using namespace std::string_literals;
 using test::LocalServer;
 using test::RawTcpServer;
+using test::TestCertificates;
 using test::UnansweredListener;
 
 std::string body_of(const FetchResult& result) {
@@ -53,19 +54,19 @@ class EnvironmentGuard {
   ~EnvironmentGuard() {
     for (const auto& [name, value] : m_saved) {
       if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
+        test::set_variable(name, *value);
       } else {
-        ::unsetenv(name.c_str());
+        test::unset_variable(name);
       }
     }
   }
   void set(const std::string& name, const std::string& value) {
     save(name);
-    ::setenv(name.c_str(), value.c_str(), 1);
+    test::set_variable(name, value);
   }
   void unset(const std::string& name) {
     save(name);
-    ::unsetenv(name.c_str());
+    test::unset_variable(name);
   }
 
  private:
@@ -311,7 +312,7 @@ TEST_P(fetch_ics_raw, tells_a_broken_head_from_a_broken_body) {
   RawTcpServer server([&](int fd, const std::atomic<bool>&) {
     RawTcpServer::read_request_head(fd);
     RawTcpServer::send_all(fd, param.answer);
-    ::shutdown(fd, SHUT_RDWR);
+    test::net::shutdown_both(fd);
   });
   const auto expected = param.names_url ? param.text + " for url (" + server.url("/x") + ")" : param.text;
   EXPECT_EQ(failure_of(fetch_ics(server.url("/x"))), expected);
@@ -357,7 +358,7 @@ RawTcpServer::Handler answer_by_target(std::map<std::string, std::string> answer
   return [answers = std::move(answers)](int fd, const std::atomic<bool>&) {
     const auto found = answers.find(RawTcpServer::read_request_head(fd));
     if (found != answers.end()) RawTcpServer::send_all(fd, found->second);
-    ::shutdown(fd, SHUT_RDWR);
+    test::net::shutdown_both(fd);
   };
 }
 
@@ -646,43 +647,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- TLS
 
-class TestCertificates {
- public:
-  TestCertificates() {
-    m_dir = std::filesystem::temp_directory_path() /
-            ("lindvor-fetch-ca-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(m_dir);
-    std::ofstream(m_dir / "ext.cnf") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
-    const std::string d = m_dir.string();
-    const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-    const std::string commands =
-        "cd '" + d + "' && openssl req -x509" + ec + " -keyout ca.key -out ca.crt -days 2 -subj '/CN=Lindvor Test CA'" +
-        " && openssl req" + ec + " -keyout server.key -out server.csr -subj '/CN=127.0.0.1'" +
-        " && openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -out server.crt" +
-        " -days 2 -extfile ext.cnf";
-    m_ok = std::system((commands + " >/dev/null 2>&1").c_str()) == 0;
-  }
-  ~TestCertificates() { std::filesystem::remove_all(m_dir); }
-  TestCertificates(const TestCertificates&) = delete;
-  TestCertificates& operator=(const TestCertificates&) = delete;
-
-  [[nodiscard]] bool ok() const { return m_ok; }
-  [[nodiscard]] std::string path(const char* name) const { return (m_dir / name).string(); }
-  [[nodiscard]] std::string ca_pem() const {
-    std::ifstream in(m_dir / "ca.crt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  std::filesystem::path m_dir;
-  bool m_ok = false;
-};
-
 TEST_F(fetch_ics_call, https_trusts_the_given_roots_only) {
   const TestCertificates certificates;
-  ASSERT_TRUE(certificates.ok()) << "openssl could not make the test CA";
+  ASSERT_TRUE(certificates.ok()) << "OpenSSL could not make the test CA";
   LocalServer server(std::make_unique<httplib::SSLServer>(certificates.path("server.crt").c_str(),
                                                           certificates.path("server.key").c_str()),
                      "https");
@@ -691,17 +658,16 @@ TEST_F(fetch_ics_call, https_trusts_the_given_roots_only) {
   });
   server.start();
 
-  EXPECT_EQ(body_of(fetch_ics(server.url("/feed.ics"), {.ca_bundle_pem = certificates.ca_pem()})), "sikker");
+  const auto feed = "https://localhost:" + std::to_string(server.port()) + "/feed.ics";
+  EXPECT_EQ(body_of(fetch_ics(feed, {.ca_bundle_pem = certificates.ca_pem()})), "sikker");
   // The compiled-in bundle loads as PEM: with the test CA added to it, the download succeeds.
   const auto built_in_and_test = std::string(compiled_in_ca_bundle()) + certificates.ca_pem();
-  EXPECT_EQ(body_of(fetch_ics(server.url("/feed.ics"), {.ca_bundle_pem = built_in_and_test})), "sikker");
+  EXPECT_EQ(body_of(fetch_ics(feed, {.ca_bundle_pem = built_in_and_test})), "sikker");
   EXPECT_GT(compiled_in_ca_bundle().size(), 100'000U);
-  EXPECT_EQ(failure_of(fetch_ics(server.url("/feed.ics"))),
+  EXPECT_EQ(failure_of(fetch_ics(feed)), "error sending request for url (" + feed + ")");
+  // The certificate names localhost only.
+  EXPECT_EQ(failure_of(fetch_ics(server.url("/feed.ics"), {.ca_bundle_pem = certificates.ca_pem()})),
             "error sending request for url (" + server.url("/feed.ics") + ")");
-  // The certificate names 127.0.0.1 only.
-  const auto by_name = "https://localhost:" + std::to_string(server.port()) + "/feed.ics";
-  EXPECT_EQ(failure_of(fetch_ics(by_name, {.ca_bundle_pem = certificates.ca_pem()})),
-            "error sending request for url (" + by_name + ")");
 }
 
 // ---------------------------------------------------------------- proxies
@@ -759,7 +725,23 @@ struct ProxyCase {
 
 class fetch_ics_proxy_choice : public fetch_ics_proxy, public testing::WithParamInterface<ProxyCase> {};
 
+bool two_names_differ_in_case_only(const std::vector<std::pair<std::string, std::string>>& variables) {
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  for (std::size_t i = 0; i < variables.size(); ++i) {
+    for (std::size_t j = i + 1; j < variables.size(); ++j) {
+      if (lower(variables[i].first) == lower(variables[j].first)) return true;
+    }
+  }
+  return false;
+}
+
 TEST_P(fetch_ics_proxy_choice, picks_the_proxy_from_the_environment) {
+  if (test::names_ignore_case && two_names_differ_in_case_only(GetParam().variables)) {
+    GTEST_SKIP() << "Windows keeps one variable for names that differ in letter case only";
+  }
   for (auto [name, value] : GetParam().variables) {
     if (value == "<proxy>") value = proxy.address();
     if (value == "<dead>") value = dead;

@@ -7,6 +7,7 @@
 
 #include "config/build_app_context.hpp"
 #include "src/lib/process_entry.hpp"
+#include "tests/support/thread_stack.hpp"
 
 namespace lindvor {
 namespace {
@@ -22,10 +23,7 @@ TEST(startup_thread, builds_on_a_named_thread_with_an_8_mib_stack) {
     char buffer[16] = {};
     pthread_getname_np(pthread_self(), buffer, sizeof buffer);
     name = buffer;
-    pthread_attr_t attr;
-    pthread_getattr_np(pthread_self(), &attr);
-    pthread_attr_getstacksize(&attr, &stack);
-    pthread_attr_destroy(&attr);
+    stack = test::reserved_stack_of_this_thread();
     return real_context();
   });
   EXPECT_EQ(name, "ctx-builder");
