@@ -1,0 +1,266 @@
+#include "shell/win32/page_requests.hpp"
+
+#include <shlwapi.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "shell/core/bridge_transport.hpp"
+#include "shell/core/page_handler.hpp"
+#include "shell/core/router.hpp"
+#include "shell/win32/com.hpp"
+#include "shell/win32/hresult_text.hpp"
+#include "shell/win32/utf16.hpp"
+
+namespace lindvor::shell::win32 {
+namespace {
+
+using Args = ICoreWebView2WebResourceRequestedEventArgs;
+
+const wchar_t* reason_phrase(int status) {
+  switch (status) {
+    case 200:
+      return L"OK";
+    case 400:
+      return L"Bad Request";
+    case 403:
+      return L"Forbidden";
+    default:
+      return L"Internal Server Error";
+  }
+}
+
+void note(const char* what, HRESULT result) {
+  std::fprintf(stderr, "lindvor: %s: %s\n", what, hresult_text(result).c_str());
+}
+
+// Gives `args` its response. A body that cannot be held fails the request:
+// nothing of the page origin may go on to the network.
+void respond(ICoreWebView2Environment* environment, Args* args, int status, const std::string& content_type,
+             const Bytes& body) {
+  ComPtr<IStream> content;
+  std::string type = content_type;
+  if (!body.empty()) {
+    // Takes a copy of the bytes.
+    if (body.size() <= UINT_MAX) content.Attach(SHCreateMemStream(body.data(), static_cast<UINT>(body.size())));
+    if (!content) {
+      note("cannot hold an answer", E_OUTOFMEMORY);
+      status = 500;
+      type = "text/plain";
+    }
+  }
+  const std::wstring headers =
+      to_utf16("Content-Type: " + type + "\r\nAccess-Control-Allow-Origin: " + std::string(page_origin));
+  ComPtr<ICoreWebView2WebResourceResponse> response;
+  HRESULT result = environment->CreateWebResourceResponse(content.Get(), status, reason_phrase(status),
+                                                          headers.c_str(), response.GetAddressOf());
+  if (SUCCEEDED(result)) result = args->put_Response(response.Get());
+  if (FAILED(result)) note("cannot answer a request", result);
+}
+
+// A request answered after its event has returned: completed once, on the main
+// thread. One let go uncompleted fails, so that the page cannot wait on it for
+// ever; its last holder is therefore always a task of the main thread.
+class DeferredRequest {
+ public:
+  DeferredRequest(ComPtr<ICoreWebView2Environment> environment, ComPtr<Args> args,
+                  ComPtr<ICoreWebView2Deferral> deferral)
+      : m_environment(std::move(environment)), m_args(std::move(args)), m_deferral(std::move(deferral)) {}
+  DeferredRequest(const DeferredRequest&) = delete;
+  DeferredRequest& operator=(const DeferredRequest&) = delete;
+  ~DeferredRequest() {
+    if (m_deferral) refuse(500);
+  }
+
+  void complete(int status, const std::string& content_type, const Bytes& body) {
+    if (!m_deferral) return;
+    respond(m_environment.Get(), m_args.Get(), status, content_type, body);
+    m_deferral->Complete();
+    m_deferral.Reset();
+  }
+  // Without a body, as a refusal carries none.
+  void refuse(int status) { complete(status, "text/plain", {}); }
+
+ private:
+  ComPtr<ICoreWebView2Environment> m_environment;
+  ComPtr<Args> m_args;
+  ComPtr<ICoreWebView2Deferral> m_deferral;
+};
+using DeferredRef = std::shared_ptr<DeferredRequest>;
+
+// Answers a call once, on the main thread, from whichever thread the answer
+// comes. Should every holder drop the call unanswered, the request fails. The
+// request is only ever moved off the main thread, so it ends there.
+class PendingAnswer {
+ public:
+  PendingAnswer(DeferredRef request, const UiQueue& ui) : m_request(std::move(request)), m_ui(ui) {}
+  PendingAnswer(const PendingAnswer&) = delete;
+  PendingAnswer& operator=(const PendingAnswer&) = delete;
+  ~PendingAnswer() {
+    if (m_answered.exchange(true)) return;
+    m_ui.post([request = std::move(m_request)] { request->refuse(500); });
+  }
+
+  void answer(InvokeResponse response) {
+    if (m_answered.exchange(true)) return;
+    m_ui.post([request = std::move(m_request), response = std::move(response)] {
+      const TransportResponse wire = encode_answer(response);
+      request->complete(wire.status, wire.content_type, wire.body);
+    });
+  }
+
+ private:
+  DeferredRef m_request;
+  const UiQueue& m_ui;
+  std::atomic<bool> m_answered{false};
+};
+
+std::string ascii_lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::map<std::string, std::string> request_headers(ICoreWebView2WebResourceRequest* request) {
+  std::map<std::string, std::string> headers;
+  ComPtr<ICoreWebView2HttpRequestHeaders> all;
+  ComPtr<ICoreWebView2HttpHeadersCollectionIterator> at;
+  if (FAILED(request->get_Headers(all.GetAddressOf())) || FAILED(all->GetIterator(at.GetAddressOf()))) return headers;
+  BOOL more = FALSE;
+  for (at->get_HasCurrentHeader(&more); more; at->MoveNext(&more)) {
+    LPWSTR name = nullptr;
+    LPWSTR value = nullptr;
+    if (FAILED(at->GetCurrentHeader(&name, &value))) break;
+    std::string text = take_utf8(value);
+    auto [slot, fresh] = headers.try_emplace(ascii_lower(take_utf8(name)), text);
+    if (!fresh) slot->second.append(", ").append(text);
+  }
+  return headers;
+}
+
+// A bridge call whose body is still coming in.
+struct IncomingCall {
+  DeferredRef request;
+  ComPtr<IStream> body_stream;
+  std::string url;
+  std::string page_url;
+  std::map<std::string, std::string> headers;
+  Bytes body;
+  Router* router = nullptr;
+  std::string key;
+  const UiQueue* ui = nullptr;
+};
+
+// Key, origin and call are decided here, after the whole body has arrived.
+void deliver(IncomingCall& call) {
+  DecodedInvoke decoded =
+      decode_invoke(TransportRequest{call.url, call.page_url, std::move(call.headers), std::move(call.body)}, call.key);
+  if (std::holds_alternative<DroppedCall>(decoded)) {
+    std::fputs("lindvor: dropped a bridge call with a missing or wrong key\n", stderr);
+    call.request->refuse(403);
+    return;
+  }
+  auto pending = std::make_shared<PendingAnswer>(std::move(call.request), *call.ui);
+  if (auto* error_answer = std::get_if<InvokeError>(&decoded)) {
+    pending->answer(std::move(*error_answer));
+    return;
+  }
+  call.router->route(InvokeCall{std::move(std::get<InvokeRequest>(decoded)),
+                                [pending](InvokeResponse response) { pending->answer(std::move(response)); }});
+}
+
+constexpr std::size_t body_chunk = 256 * 1024;
+
+// One chunk per turn of the message loop, so that a huge body never holds up the
+// window; past the cap the call is refused whatever follows, so the rest is never read.
+void read_body(std::shared_ptr<IncomingCall> call) {
+  const std::size_t had = call->body.size();
+  ULONG got = 0;
+  if (call->body_stream) {
+    call->body.resize(had + body_chunk);
+    const HRESULT result = call->body_stream->Read(call->body.data() + had, static_cast<ULONG>(body_chunk), &got);
+    call->body.resize(had + got);
+    if (FAILED(result)) {
+      note("cannot read a bridge call", result);
+      call->request->refuse(500);
+      return;
+    }
+  }
+  if (got == 0 || call->body.size() > max_invoke_body) {
+    deliver(*call);
+    return;
+  }
+  const UiQueue& ui = *call->ui;
+  ui.post([call = std::move(call)]() mutable { read_body(std::move(call)); });
+}
+
+// The text a getter hands over, empty when it fails.
+template <typename Getter>
+std::string text_from(Getter&& get) {
+  LPWSTR text = nullptr;
+  return SUCCEEDED(get(&text)) ? take_utf8(text) : std::string();
+}
+
+}  // namespace
+
+HRESULT PageRequests::attach(ICoreWebView2* view, ICoreWebView2Environment* environment) {
+  m_environment = environment;
+  const std::wstring filter = to_utf16(std::string(page_origin) + "/*");
+  // Where the runtime can, requests from workers are taken too, not only those of documents.
+  HRESULT result = S_OK;
+  if (const auto every_source = query<ICoreWebView2_22>(view)) {
+    result = every_source->AddWebResourceRequestedFilterWithRequestSourceKinds(
+        filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+  } else {
+    result = view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  }
+  if (FAILED(result)) return result;
+  EventRegistrationToken token{};
+  return view->add_WebResourceRequested(callback<ICoreWebView2WebResourceRequestedEventHandler>(
+                                            [this](ICoreWebView2* sender, Args* args) {
+                                              handle(sender, args);
+                                              return S_OK;
+                                            })
+                                            .Get(),
+                                        &token);
+}
+
+void PageRequests::handle(ICoreWebView2* view, Args* args) {
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  if (const HRESULT result = args->get_Request(request.GetAddressOf()); FAILED(result)) {
+    note("cannot read a request", result);
+    return;
+  }
+  const std::string url = text_from([&](LPWSTR* text) { return request->get_Uri(text); });
+  if (text_from([&](LPWSTR* text) { return request->get_Method(text); }) != "POST") {
+    const PageResponse page = serve_page(m_files, url);
+    respond(m_environment.Get(), args, page.status, page.content_type, page.body);
+    return;
+  }
+
+  ComPtr<ICoreWebView2Deferral> deferral;
+  if (const HRESULT result = args->GetDeferral(deferral.GetAddressOf()); FAILED(result)) {
+    note("cannot hold a bridge call", result);
+    respond(m_environment.Get(), args, 500, "text/plain", {});
+    return;
+  }
+  auto call = std::make_shared<IncomingCall>();
+  call->request = std::make_shared<DeferredRequest>(m_environment, args, std::move(deferral));
+  // The URL of the page that made the call, not of the call itself.
+  call->page_url = text_from([&](LPWSTR* text) { return view->get_Source(text); });
+  call->url = url;
+  call->headers = request_headers(request.Get());
+  // No stream: a call without a body.
+  static_cast<void>(request->get_Content(call->body_stream.GetAddressOf()));
+  call->router = &m_router;
+  call->key = m_key;
+  call->ui = &m_ui;
+  read_body(std::move(call));
+}
+
+}  // namespace lindvor::shell::win32

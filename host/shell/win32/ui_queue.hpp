@@ -1,0 +1,29 @@
+#pragma once
+// The one way back to the UI thread for results produced elsewhere.
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+namespace lindvor::shell::win32 {
+
+// Tasks run on the thread that made the queue, one per message its loop dispatches.
+// Made and destroyed on that thread; `post` from any thread.
+class UiQueue {
+ public:
+  UiQueue();  // throws std::runtime_error when its window cannot be made
+  ~UiQueue();
+  UiQueue(const UiQueue&) = delete;
+  UiQueue& operator=(const UiQueue&) = delete;
+
+  // Queues `task` behind the messages already posted. Once the queue or its
+  // thread's loop is gone the task is kept and never runs: what it holds may
+  // belong to the UI thread and must not be released elsewhere.
+  void post(std::function<void()> task) const;
+
+ private:
+  HWND m_window;
+};
+
+}  // namespace lindvor::shell::win32
