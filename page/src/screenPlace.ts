@@ -98,15 +98,21 @@ export function restoreFocus(root: HTMLElement, place: FocusPlace | undefined): 
  * A field hands in its text as the focus leaves it, so a render from that change
  * replaces the control the focus is moving to, and the move ends on nothing. The
  * field left, now out of the page, still says where the focus was going: that
- * control, found again among the new elements, gets it. `replaced` are the
- * top-level elements the render took out of `root`.
+ * control, found again among the new elements, gets it, with the caret at the end
+ * of its text. `replaced` are the top-level elements the render took out of `root`.
  */
 export function followFocusMove(replaced: readonly Element[], root: HTMLElement): void {
   const follow = (event: Event): void => {
     const next = (event as FocusEvent).relatedTarget;
     const key = next instanceof Element ? controlKey(replaced, next) : undefined;
+    const control = key && findControl([root], key);
+    if (!control) return;
     // Scrolled into view, as the move itself would have done.
-    if (key) findControl([root], key)?.focus();
+    control.focus();
+    // Focusing selects the whole text, which the next key would replace; after a
+    // click into the field that would wipe what it holds.
+    const field = textField(control);
+    if (field) field.setSelectionRange(field.value.length, field.value.length);
   };
   for (const element of replaced) element.addEventListener('focusout', follow, { once: true });
 }

@@ -143,14 +143,28 @@ describe('followFocusMove', () => {
   const endMove = (from: Element, to: Element | null) =>
     from.dispatchEvent(new FocusEvent('focusout', { bubbles: true, relatedTarget: to }));
 
-  it('gives the focus to the control found again for where the replaced field was moving it', () => {
-    const root = rootWith('<main><input data-fn="fn-1" data-field="name"><input data-fn="fn-1" data-field="keywords"></main>');
+  it('gives the focus to the control found again for where the replaced field was moving it, the caret at its end', () => {
+    const root = rootWith('<main><input data-fn="fn-1" data-field="name"><input data-fn="fn-1" data-field="keywords" value="dag, dagvagt"></main>');
     const [name, keywords] = root.querySelectorAll('input');
     const replaced = [...root.children];
     rebuilt(root);
     followFocusMove(replaced, root);
+    const found = element(root, '[data-field="keywords"]');
+    found.select();
     endMove(name, keywords);
-    expect(document.activeElement).toBe(element(root, '[data-field="keywords"]'));
+    expect(document.activeElement).toBe(found);
+    expect([found.selectionStart, found.selectionEnd]).toEqual([12, 12]);
+  });
+
+  it('gives the focus to a control moved to that has no caret', () => {
+    const root = rootWith('<main><input data-fn="fn-1" data-field="name"><select data-fn="fn-1" data-field="busyStatus"></select></main>');
+    const name = element(root, 'input');
+    const busy = element<HTMLSelectElement>(root, 'select');
+    const replaced = [...root.children];
+    rebuilt(root);
+    followFocusMove(replaced, root);
+    endMove(name, busy);
+    expect(document.activeElement).toBe(element(root, 'select'));
   });
 
   it.each([

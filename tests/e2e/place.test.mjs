@@ -48,6 +48,21 @@ describe('the user\'s place across a re-render', () => {
     assert.deepEqual(await focused(app), { fn: id, field: 'location' });
   });
 
+  it('adds to the text of a field clicked into right after an edit', { timeout: TIMEOUT }, async () => {
+    await showView(app, 'functions');
+    const name = 'input[data-fn="fn-nat"][data-field="name"]';
+    const keywords = 'input[data-fn="fn-nat"][data-field="keywords"]';
+    await app.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" })', [name]);
+    await app.click(name);
+    await app.keys(' M3');
+    await app.click(keywords);
+    await app.keys(', natholdet');
+    await app.keys(TAB);
+    await app.waitFor(async () => (await storedState(app)).functions.find((fn) => fn.id === 'fn-nat').keywords !== 'nat, nattevagt');
+    const stored = (await storedState(app)).functions.find((fn) => fn.id === 'fn-nat');
+    assert.deepEqual([stored.name, stored.keywords], ['Nattevagt M3', 'nat, nattevagt, natholdet']);
+  });
+
   it('leaves the split-line editor scrolled sideways after a choice in it', { timeout: TIMEOUT }, async () => {
     await showView(app, 'functions');
     const busy = 'select[data-split="fn-dag"][data-index="1"][data-field="transp"]';
