@@ -155,10 +155,23 @@ function atPath(root: Element, path: readonly number[]): Element | undefined {
   return node;
 }
 
+/**
+ * The elements of `root` outside table bodies: no row scrolls, and each offset read
+ * costs, which a year of rows, each with a select and its options, adds up to.
+ */
+function elementsOutsideTableBodies(root: HTMLElement): Element[] {
+  const skipBodies = (node: Node): number =>
+    (node as Element).localName === 'tbody' ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+  const walker = root.ownerDocument.createTreeWalker(root, NodeFilter.SHOW_ELEMENT, { acceptNode: skipBodies });
+  const elements: Element[] = [];
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) elements.push(node as Element);
+  return elements;
+}
+
 /** The scroll offsets of the window and of every box in `root` that is scrolled. */
 export function noteScrolls(root: HTMLElement, view: WindowScroll): ScrollPlace {
   const boxes: BoxScroll[] = [];
-  for (const element of root.querySelectorAll('*')) {
+  for (const element of elementsOutsideTableBodies(root)) {
     const { scrollTop: top, scrollLeft: left } = element;
     if (top !== 0 || left !== 0) boxes.push({ path: pathOf(root, element), tag: element.localName, top, left });
   }
