@@ -53,7 +53,7 @@ export function findControl(scopes: readonly ParentNode[], key: ControlKey): HTM
   return lookalikes(scopes, key.tag, key.marks)[key.occurrence];
 }
 
-interface Selection {
+interface FieldSelection {
   readonly start: number;
   readonly end: number;
   readonly direction: 'forward' | 'backward' | 'none';
@@ -62,7 +62,7 @@ interface Selection {
 export interface FocusPlace {
   readonly key: ControlKey;
   /** The caret and selection of a text field; none for other controls. */
-  readonly selection?: Selection;
+  readonly selection?: FieldSelection;
 }
 
 /** A text field that has a caret; a number, date or time field has none to read or set. */
