@@ -1,6 +1,7 @@
 #include "shell/core/fs_commands.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -37,8 +38,15 @@ std::variant<fs::path, std::string> file_url_path(std::string_view url) {
     if (rest.empty()) rest = "/";
   }
   if (!rest.starts_with('/')) return not_local;
-  const std::string decoded = percent_decode(rest);
+  std::string decoded = percent_decode(rest);
   if (!is_utf8(decoded)) return not_local;
+  // file:///C:/dir/name names C:\dir\name where paths begin with a drive.
+  if (fs::path::preferred_separator == '\\') {
+    if (decoded.size() >= 3 && decoded[2] == ':' && std::isalpha(static_cast<unsigned char>(decoded[1]))) {
+      decoded.erase(0, 1);
+    }
+    std::replace(decoded.begin(), decoded.end(), '/', '\\');
+  }
   return path_from_utf8(decoded);
 }
 

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "shell/core/fs_scope.hpp"
 #include "shell/core/router.hpp"
 #include "src/lib/dispatch_host_command.hpp"
+#include "tests/support/platform.hpp"
 
 namespace lindvor::test {
 
@@ -141,7 +143,13 @@ class TempDir {
 
 inline bool running_as_root() {
 #ifdef _WIN32
-  return false;
+  // Under Wine the process is the Unix user who runs Wine: as root, a read-only file
+  // still opens for writing.
+  const TempDir dir;
+  const std::filesystem::path probe = dir / "read-only";
+  std::ofstream(probe) << "x";
+  std::filesystem::permissions(probe, std::filesystem::perms::owner_read);
+  return shell::File(_wfopen(probe.c_str(), L"r+b")) != nullptr;
 #else
   return ::geteuid() == 0;
 #endif

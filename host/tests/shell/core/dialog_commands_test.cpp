@@ -21,7 +21,8 @@ class dialog_commands : public BridgeTest {
 };
 
 TEST_F(dialog_commands, open_answers_the_chosen_path_and_admits_it_for_reading) {
-  const fs::path path = dir / "vagter [uge*1].ics";
+  // Glob characters in the name are taken literally; Windows allows no "*" in a name.
+  const fs::path path = dir / (on_windows ? "vagter [uge 1].ics" : "vagter [uge*1].ics");
   std::ofstream(path) << "BEGIN:VCALENDAR";
   const json options = {{"multiple", false}, {"filters", {{{"name", "ICS"}, {"extensions", {"ics", "txt"}}}}}};
   const AnswerProbe probe = call("plugin:dialog|open", json{{"options", options}});
@@ -67,7 +68,7 @@ TEST_F(dialog_commands, cancelling_answers_null_and_admits_nothing) {
 }
 
 TEST_F(dialog_commands, a_name_that_is_not_utf8_is_refused_and_not_admitted) {
-  const std::string path = (dir / "vagt\xE6.ics").string();
+  const std::string path = shell::utf8_from_path(dir / "vagt") + "\xE6.ics";
   const AnswerProbe probe = call("plugin:dialog|open", json{{"options", json::object()}});
   dialogs.close_file_dialog(path);
   EXPECT_EQ(error_text(probe.wait()), "path is not a valid UTF-8");

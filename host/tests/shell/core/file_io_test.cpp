@@ -37,7 +37,10 @@ TEST(file_io, temporary_is_private_short_and_new_each_time) {
   EXPECT_NE(first.path, second.path);
   for (const fs::path& path : {first.path, second.path}) {
     EXPECT_EQ(path.parent_path(), dir.path());
-    EXPECT_EQ(mode_of(path), perms::owner_read | perms::owner_write);
+    // Windows keeps no mode: only its owner can open the file while it is open for writing.
+    if (!on_windows) {
+      EXPECT_EQ(mode_of(path), perms::owner_read | perms::owner_write);
+    }
     EXPECT_LE(path.filename().string().size(), 32u);
     EXPECT_TRUE(path.filename().string().starts_with('.')) << "hidden while it exists";
   }
@@ -60,6 +63,7 @@ struct ModeCase {
 class file_io_replace : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(file_io_replace, gives_the_old_files_mode_or_a_new_files_mode) {
+  if (on_windows) GTEST_SKIP() << "Windows files have no POSIX modes, only a read-only attribute";
   const ModeCase& row = GetParam();
   const UmaskGuard umask(row.umask);
   TempDir dir;

@@ -88,7 +88,7 @@ class fs_commands : public BridgeTest {
  protected:
   // A file the user chose in a dialog during this run.
   fs::path chosen(const std::string& name, std::string_view bytes) {
-    const fs::path path = dir / name;
+    const fs::path path = dir.path() / shell::path_from_utf8(name);
     put(path, bytes);
     scope.admit_file(path);
     return path;
@@ -133,27 +133,26 @@ TEST_F(fs_commands, read_refuses_parent_steps_even_to_a_chosen_file) {
   EXPECT_EQ(error_text(read(traversing)),
             "invalid args `path` for command `read_text_file`: cannot traverse directory, rewrite the path "
             "without the use of `../`");
-  EXPECT_EQ(error_text(read("file://" + traversing)),
+  EXPECT_EQ(error_text(read(file_url(fs::path(traversing)))),
             "invalid args `path` for command `read_text_file`: cannot traverse directory, rewrite the path "
             "without the use of `../`");
 }
 
 TEST_F(fs_commands, read_takes_file_urls) {
   const fs::path path = chosen("vagt plan æ.ics", "BEGIN:VCALENDAR");
-  const std::string encoded = "file://" + encode_uri_component(path.string());
-  std::string url = encoded;  // slashes stay slashes in a URL path
+  const std::string local = file_url(path).substr(std::string_view("file://").size());  // "/…/vagt plan æ.ics"
+  std::string url = "file://" + encode_uri_component(local);  // slashes stay slashes in a URL path
   for (std::size_t at; (at = url.find("%2F")) != std::string::npos;) url.replace(at, 3, "/");
   EXPECT_EQ(bytes_of(read(url)), "BEGIN:VCALENDAR");
-  EXPECT_EQ(bytes_of(read("file://localhost" + path.string())), "BEGIN:VCALENDAR");
-  EXPECT_EQ(bytes_of(read("FILE://" + path.string() + "?x#y")), "BEGIN:VCALENDAR");
-  EXPECT_EQ(error_text(read("file://server" + path.string())),
-            "invalid args `path` for command `read_text_file`: `file://server" + path.string() +
-                "` is not a local file URL");
-  EXPECT_EQ(error_text(read("file://" + (dir / "nobody.ics").string())),
-            "forbidden path: " + (dir / "nobody.ics").string());
+  EXPECT_EQ(bytes_of(read("file://localhost" + local)), "BEGIN:VCALENDAR");
+  EXPECT_EQ(bytes_of(read("FILE://" + local + "?x#y")), "BEGIN:VCALENDAR");
+  EXPECT_EQ(error_text(read("file://server" + local)),
+            "invalid args `path` for command `read_text_file`: `file://server" + local + "` is not a local file URL");
+  EXPECT_EQ(error_text(read(file_url(dir / "nobody.ics"))), "forbidden path: " + (dir / "nobody.ics").string());
 }
 
 TEST_F(fs_commands, a_link_out_of_a_chosen_folder_is_refused_for_read_and_write) {
+  if (!symbolic_links_available()) GTEST_SKIP() << "this platform's standard library makes no symbolic links";
   const fs::path folder = dir / "chosen";
   fs::create_directory(folder);
   const fs::path outside = dir / "secret.txt";
@@ -177,8 +176,10 @@ TEST_F(fs_commands, read_reports_open_and_read_failures_with_the_system_text) {
   const fs::path folder = dir / "folder";
   fs::create_directory(folder);
   scope.admit_file(folder);
+  // Windows refuses to open a folder as a file; POSIX opens it and fails to read it.
   EXPECT_EQ(error_text(read(folder.string())),
-            "failed to read file as text at path: " + folder.string() + " with error: Is a directory");
+            on_windows ? "failed to open file at path: " + folder.string() + " with error: Permission denied"
+                       : "failed to read file as text at path: " + folder.string() + " with error: Is a directory");
 }
 
 TEST_F(fs_commands, read_argument_errors) {
@@ -302,7 +303,7 @@ TEST_F(fs_commands, a_path_holding_nul_is_refused_for_read_and_write_alike) {
   const fs::path cut_off = folder / "n";
   const std::string path = cut_off.string() + std::string("\0x.txt", 6);
   const std::string expected = "failed to open file at path: " + path + " with error: Invalid argument";
-  const std::vector<std::string> write_headers = {encode_uri_component(path), "file://" + cut_off.string() + "%00x.txt"};
+  const std::vector<std::string> write_headers = {encode_uri_component(path), file_url(cut_off) + "%00x.txt"};
 
   EXPECT_EQ(error_text(read(path)), expected);
   for (const std::string& header : write_headers) {
@@ -328,6 +329,7 @@ TEST_F(fs_commands, write_ignores_an_options_header_it_cannot_read) {
 }
 
 TEST_F(fs_commands, write_into_an_unwritable_folder_fails_and_keeps_the_file) {
+  if (on_windows) GTEST_SKIP() << "a folder's read-only attribute does not keep new files out on Windows";
   if (running_as_root()) GTEST_SKIP() << "permissions do not bind root";
   const fs::path folder = dir / "locked";
   fs::create_directory(folder);
@@ -359,6 +361,7 @@ TEST_F(fs_commands, write_to_a_missing_folder_reports_it) {
 }
 
 TEST_F(fs_commands, write_keeps_permissions_and_writes_through_a_link) {
+  if (!symbolic_links_available()) GTEST_SKIP() << "this platform's standard library makes no symbolic links";
   const fs::path target = dir / "target.ics";
   put(target, "old");
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);

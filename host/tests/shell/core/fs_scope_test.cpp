@@ -72,6 +72,7 @@ TEST(fs_scope, folder_admits_its_contents_directly_or_recursively) {
 }
 
 TEST(fs_scope, compiled_in_deny_wins_over_allow) {
+  if (test::on_windows) GTEST_SKIP() << "these compiled-in patterns are POSIX paths (the product compiles in none)";
   const AccessAuthority access = with_global_fs_scope({{{"/srv/**"}, {"/srv/a*.txt"}}, {{"/srv/secret/*"}}});
   FsScope scope(access);
   scope.admit_file("/srv/secret/key");
@@ -87,6 +88,9 @@ namespace fs = std::filesystem;
 // Real files: a chosen folder beside one the user never chose.
 class fs_scope_links : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (!test::symbolic_links_available()) GTEST_SKIP() << "this platform's standard library makes no symbolic links";
+  }
   fs_scope_links() {
     fs::create_directories(chosen / "sub");
     fs::create_directories(elsewhere);
