@@ -1,11 +1,8 @@
 #include "shell/core/bridge_transport.hpp"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
 #include <gtest/gtest.h>
 
+#include "support/node_script.hpp"
 #include "support/page_origin_urls.hpp"
 
 namespace lindvor::shell {
@@ -168,20 +165,48 @@ TEST(bridge_transport, start_script_carries_the_key_then_the_set_scripts) {
   EXPECT_LT(script.find("__lindvorBridge"), script.find("window.setScript = 1;"));
 }
 
-#ifndef _WIN32  // Node.js runs the script; Wine has none.
-TEST(bridge_transport, start_script_installs_only_in_the_page_origins_top_frame) {
-  const auto script_file = std::filesystem::temp_directory_path() / ("lindvor-start-script-" + key.substr(0, 8) + ".js");
-  std::ofstream(script_file) << bridge_start_script(key, "window.setScript = 1;");
-  const std::string command = "node " LINDVOR_SOURCE_DIR "/tests/shell/core/start_script_frames.mjs '" +
-                              script_file.string() + "' '" + std::string(page_origin) + "'";
-  std::string output;
-  if (FILE* node = ::popen(command.c_str(), "r")) {
-    char chunk[4096];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, node)) > 0;) output.append(chunk, got);
-    EXPECT_EQ(::pclose(node), 0) << output;
-  }
-  std::filesystem::remove(script_file);
+// The start script in three frames made for it: the page origin's top frame, an inner
+// frame of that origin, and the top frame of another origin. A frame that got the
+// bridge makes one call through it. Prints, as JSON, what each frame got.
+constexpr std::string_view frames_harness = R"js(
+import vm from 'node:vm';
 
+async function runIn(origin, isTop) {
+  const sent = [];
+  const frame = {
+    location: { origin },
+    Headers,
+    Response,
+    fetch: async (url, init) => {
+      sent.push({ url, key: init.headers['lindvor-invoke-key'] });
+      return new Response('"pong"', { headers: { 'Content-Type': 'application/json' } });
+    },
+  };
+  frame.window = frame;
+  frame.top = isTop ? frame : {};
+  vm.createContext(frame);
+  vm.runInContext(script, frame);
+  const report = { bridge: typeof frame.__lindvorBridge, setScript: frame.setScript ?? null };
+  if (frame.__lindvorBridge) {
+    report.answer = await frame.__lindvorBridge.invoke('fetch_ics', { url: 'x' });
+    report.sent = sent;
+  }
+  return report;
+}
+
+console.log(JSON.stringify({
+  top: await runIn(pageOrigin, true),
+  inner: await runIn(pageOrigin, false),
+  other: await runIn('https://evil.example', true),
+}));
+)js";
+
+TEST(bridge_transport, start_script_installs_only_in_the_page_origins_top_frame) {
+  const nlohmann::json script = bridge_start_script(key, "window.setScript = 1;");
+  const std::string output = test::run_in_node("const script = " + script.dump() + ";\nconst pageOrigin = " +
+                                               nlohmann::json(page_origin).dump() + ";\n" +
+                                               std::string(frames_harness));
+  if (output == "<no node>") GTEST_SKIP() << "node is not installed";
   const auto frames = nlohmann::json::parse(output, nullptr, false);
   ASSERT_FALSE(frames.is_discarded()) << output;
   const nlohmann::json sent{{{"url", test::page_url("/__lindvor/invoke/fetch_ics")}, {"key", key}}};
@@ -191,7 +216,6 @@ TEST(bridge_transport, start_script_installs_only_in_the_page_origins_top_frame)
     EXPECT_EQ(frames[frame], (nlohmann::json{{"bridge", "undefined"}, {"setScript", nullptr}})) << frame;
   }
 }
-#endif
 
 }  // namespace
 }  // namespace lindvor::shell

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "bridge_fixture.hpp"
+#include "support/node_script.hpp"
 
 namespace lindvor::test {
 namespace {
@@ -166,20 +167,10 @@ TEST_F(dialog_commands, bad_arguments_answer_at_once_without_a_dialog) {
 
 // Runs the start script in Node against a stand-in window and bridge.
 std::string run_start_script(const std::string& script, const std::string& harness) {
-  if (std::system("node --version > /dev/null 2>&1") != 0) return "<no node>";
-  const TempDir dir;
-  const fs::path file = dir / "alert.js";
-  std::ofstream(file) << "const logged = [];\n"
-                         "globalThis.window = globalThis;\n"
-                         "globalThis.console = { error: (e) => logged.push('console:' + String(e)) };\n"
-                      << harness << "\n" << script << "\nrun();\n";
-  const fs::path out = dir / "out.txt";
-  if (std::system(("node " + file.string() + " > " + out.string() + " 2>&1").c_str()) != 0) {
-    std::ifstream in(out);
-    return "<node failed: " + std::string(std::istreambuf_iterator<char>(in), {}) + ">";
-  }
-  std::ifstream in(out);
-  return {std::istreambuf_iterator<char>(in), {}};
+  return test::run_in_node("const logged = [];\n"
+                           "globalThis.window = globalThis;\n"
+                           "globalThis.console = { error: (e) => logged.push('console:' + String(e)) };\n" +
+                           harness + "\n" + script + "\nrun();\n");
 }
 
 TEST_F(dialog_commands, alert_sends_the_message_text_without_waiting_and_swallows_failures) {
