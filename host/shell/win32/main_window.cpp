@@ -1,7 +1,7 @@
 #include "shell/win32/main_window.hpp"
 
+#include <cstdint>
 #include <stdexcept>
-#include <vector>
 
 #include "shell/win32/dpi.hpp"
 #include "shell/win32/utf16.hpp"

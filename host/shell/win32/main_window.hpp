@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 #include "shell/core/app_context.hpp"
 #include "shell/win32/com.hpp"
