@@ -3,6 +3,15 @@
 import { onEach, onId } from './dom';
 import { escapeHtml } from './html';
 import { revealRows } from './rowReveal';
+import {
+  followFocusMove,
+  noteFocus,
+  noteScrolls,
+  PAGE_TOP,
+  restoreFocus,
+  restoreScrolls,
+  type WindowScroll,
+} from './screenPlace';
 import { getState, updateState } from './store';
 import type { TabKey } from './types';
 import { bindCalendarView, renderCalendarView, updateCalendarView } from './views/calendarView';
@@ -42,14 +51,21 @@ export interface PageControls {
   reload(): void;
 }
 
+/** What a render needs from the window: its height and its scroll offset. */
+export interface PageWindow extends WindowScroll {
+  readonly innerHeight: number;
+}
+
 let root: HTMLElement;
 let controls: PageControls;
+let pageWindow: PageWindow;
 /** The tab whose view the page shows; none after the error card. */
 let shownTab: unknown;
 
-export function initShell(appRoot: HTMLElement, pageControls: PageControls): void {
+export function initShell(appRoot: HTMLElement, pageControls: PageControls, shownIn: PageWindow = window): void {
   root = appRoot;
   controls = pageControls;
+  pageWindow = shownIn;
   shownTab = undefined;
 }
 
@@ -78,8 +94,17 @@ export function renderApp(): void {
   try {
     const tab = getState().activeTab;
     const view = VIEWS.get(tab) ?? EXPORT_VIEW;
+    // The user's place is kept, so that a change made from the keyboard loses no keystrokes.
+    const focus = noteFocus(root);
     // The header and the tab bar follow the tab alone, so a change within the view may stay within it.
-    if (tab === shownTab && view.update?.(root)) return;
+    if (tab === shownTab && view.update?.(root)) {
+      // A row replaced in place takes its focused select with it.
+      restoreFocus(root, focus);
+      return;
+    }
+    // A view shown anew starts at its top.
+    const scrolls = tab === shownTab ? noteScrolls(root, pageWindow) : PAGE_TOP;
+    const replaced = [...root.children];
     root.innerHTML =
       '<header><h1>Tarvesk Lindvor</h1><p>Importér, tilpas og eksportér lindvorer som ICS.</p></header>' +
       renderTabs() +
@@ -89,7 +114,11 @@ export function renderApp(): void {
       updateState({ activeTab: button.dataset.tab ?? '' });
     });
     view.bind?.(root);
-    revealRows(root);
+    // The offset the window is about to get, read before the new rows are laid out.
+    revealRows(root, { innerHeight: pageWindow.innerHeight, scrollY: scrolls.y });
+    restoreFocus(root, focus);
+    restoreScrolls(root, pageWindow, scrolls);
+    followFocusMove(replaced, root);
   } catch (error) {
     console.error(error);
     renderErrorCard();

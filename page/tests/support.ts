@@ -3,7 +3,7 @@
 import path from 'node:path';
 import { vi } from 'vitest';
 import { initExportDrafts } from '../src/exportDrafts';
-import { initShell, renderApp } from '../src/shell';
+import { initShell, renderApp, type PageWindow } from '../src/shell';
 import { initStore, STATE_KEY, type StateStorage } from '../src/store';
 import type { RosterEvent, RosterFunction, RosterState, SplitLine } from '../src/types';
 
@@ -45,10 +45,22 @@ export function loadStoredState(stored: Partial<RosterState>): MemoryStorage {
   return storage;
 }
 
+/** A window of a fixed height whose scroll offset the page sets, since the test DOM lays nothing out. */
+export class FakeWindow implements PageWindow {
+  scrollX = 0;
+  scrollY = 0;
+  readonly innerHeight = 800;
+  scrollTo(x: number, y: number): void {
+    this.scrollX = x;
+    this.scrollY = y;
+  }
+}
+
 export interface PageFixture {
   storage: MemoryStorage;
   root: HTMLElement;
   reload: ReturnType<typeof vi.fn>;
+  view: FakeWindow;
 }
 
 /** Starts the page as main.ts does, on a stored state (or none). */
@@ -58,10 +70,11 @@ export function startPage(stored?: Partial<RosterState>): PageFixture {
   document.body.innerHTML = '<div id="app"></div>';
   const root = document.getElementById('app') as HTMLElement;
   const reload = vi.fn();
-  initShell(root, { clearStorage: () => storage.clear(), reload });
+  const view = new FakeWindow();
+  initShell(root, { clearStorage: () => storage.clear(), reload }, view);
   initExportDrafts(initStore(storage, renderApp));
   renderApp();
-  return { storage, root, reload };
+  return { storage, root, reload, view };
 }
 
 type InvokeHandler = (command: string, args: unknown, options?: unknown) => unknown;

@@ -83,6 +83,69 @@ describe('page style', () => {
     ]);
   });
 
+  it('scrolls a wide table inside its card at the minimum window size, never the whole page', { timeout: TIMEOUT }, async () => {
+    await leaveFrame(app);
+    await setWindowWidth(app, 980, 680);
+    for (const view of ['calendar', 'exportposts']) {
+      await showView(app, 'import');
+      // How far the page reaches past the window sideways, in every frame from the tab click until the last row is shown.
+      const overflows = await app.executeAsync(
+        `const [view, done] = arguments;
+         const page = document.documentElement;
+         const overflows = [];
+         const measure = () => {
+           overflows.push(page.scrollWidth - page.clientWidth);
+           if (document.querySelector('main tbody tr[hidden]')) requestAnimationFrame(measure);
+           else done(overflows);
+         };
+         document.querySelector('[data-tab="' + view + '"]').click();
+         measure();`,
+        [view],
+      );
+      assert.deepEqual([...new Set(overflows)], [0], `${view}: sideways overflow per frame ${overflows}`);
+      const edges = await app.execute(
+        `const short = (el) => document.documentElement.clientWidth - Math.round(el.getBoundingClientRect().right);
+         return { header: short(document.querySelector('header')), nav: short(document.querySelector('nav')) };`,
+      );
+      assert.deepEqual(edges, { header: 0, nav: 0 }, view);
+    }
+    // The export posts table is wider than its card there; all of it is reached by scrolling the card.
+    const card = await app.execute(
+      `const card = document.querySelector('main .card');
+       const table = card.querySelector('table');
+       const wide = table.getBoundingClientRect().width > card.clientWidth;
+       card.scrollLeft = card.scrollWidth;
+       const lastHeading = table.querySelector('th:last-child').getBoundingClientRect();
+       return { wide, lastHeadingInside: lastHeading.right <= card.getBoundingClientRect().right };`,
+    );
+    assert.deepEqual(card, { wide: true, lastHeadingInside: true });
+  });
+
+  for (const [width, height] of [
+    [1200, 820],
+    [980, 680],
+  ]) {
+    it(`keeps every date and time on one line at ${width}x${height}`, { timeout: TIMEOUT }, async () => {
+      await leaveFrame(app);
+      await setWindowWidth(app, width, height);
+      for (const view of ['calendar', 'exportposts']) {
+        await showView(app, view);
+        await app.waitFor(async () => app.execute('return !document.querySelector("main tbody tr[hidden]")'));
+        const wrapped = await app.execute(
+          `const lines = (cell) => {
+             const range = document.createRange();
+             range.selectNodeContents(cell);
+             return new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size;
+           };
+           return [...document.querySelectorAll('main tbody td:nth-child(-n + 2)')]
+             .filter((cell) => lines(cell) > 1)
+             .map((cell) => cell.textContent);`,
+        );
+        assert.deepEqual(wrapped, [], `${view}: wrapped dates and times`);
+      }
+    });
+  }
+
   for (const [width, columns] of [
     [1300, 2],
     [1200, 2],

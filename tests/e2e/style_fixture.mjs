@@ -39,7 +39,7 @@ export const FUNCTIONS = [
       splitLine('Dagvagt – kontor', '11:30', '15:00', 'Kontor 2.14'),
     ],
   }),
-  fn('fn-aften', 'Aftenvagt', 'aften, aftenvagt', { location: 'Afsnit M3' }),
+  fn('fn-aften', 'Aftenvagt', 'aften, aftenvagt', { location: 'Akutmodtagelsen' }),
   fn('fn-nat', 'Nattevagt', 'nat, nattevagt', { busyStatus: 'OOF' }),
   fn('fn-kursus', 'Kursus og undervisning', 'kursus, undervisning', { exportEvent: false }),
 ];

@@ -13,12 +13,16 @@ namespace lindvor::test {
 
 inline std::size_t reserved_stack_of_this_thread() {
 #ifdef _WIN32
-  // The stack runs from its allocation's base up to the base the thread block records.
+  // The stack is one reservation: add up the regions that share its allocation.
   MEMORY_BASIC_INFORMATION region{};
   VirtualQuery(&region, &region, sizeof region);
-  const auto* block = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
-  return static_cast<std::size_t>(static_cast<const char*>(block->StackBase) -
-                                  static_cast<const char*>(region.AllocationBase));
+  const void* const base = region.AllocationBase;
+  std::size_t size = 0;
+  for (const char* at = static_cast<const char*>(base);
+       VirtualQuery(at, &region, sizeof region) != 0 && region.AllocationBase == base; at += region.RegionSize) {
+    size += region.RegionSize;
+  }
+  return size;
 #else
   std::size_t size = 0;
   pthread_attr_t attr;

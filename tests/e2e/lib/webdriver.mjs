@@ -150,6 +150,12 @@ export class AppSession {
     await this.call('POST', `/element/${await this.find(css)}/value`, { text });
   }
 
+  /** Presses the keys of `text` in turn on whatever has the focus, as the keyboard does (WebDriver codes for Tab and the like). */
+  async keys(text) {
+    const actions = [...text].flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]);
+    await this.call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  }
+
   async text(css) {
     return this.call('GET', `/element/${await this.find(css)}/text`);
   }

@@ -1,0 +1,96 @@
+// The user's place across a re-render in the real web view: the keyboard's next
+// field keeps what is typed into it, a choice in a split line leaves its editor
+// scrolled as it was, and a view switched to starts at its top.
+
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { storedState } from './lib/roster.mjs';
+import { AppSession } from './lib/webdriver.mjs';
+import { rosterState, seed, setWindowWidth, showView } from './style_fixture.mjs';
+
+const TIMEOUT = 60_000;
+// WebDriver key codes.
+const TAB = '\uE004';
+const DOWN = '\uE015';
+
+/** What has the focus: its data attributes, or its id. */
+const focused = (app) =>
+  app.execute('const el = document.activeElement; return el.id ? { id: el.id } : { ...el.dataset };');
+
+describe('the user\'s place across a re-render', () => {
+  let app;
+
+  before(async () => {
+    app = await AppSession.start();
+    await seed(app, rosterState('functions'));
+    // The window's default size, where a split line is wider than its editor.
+    await setWindowWidth(app, 1200, 820);
+  });
+
+  after(async () => {
+    await app?.quit();
+    app?.profile.remove();
+  });
+
+  it('keeps a name typed, Tab, and the keywords typed next', { timeout: TIMEOUT }, async () => {
+    await showView(app, 'functions');
+    await app.click('#addFn');
+    const id = await app.execute('return [...document.querySelectorAll(".fn > input[data-field=name]")].at(-1).dataset.fn');
+    const name = `input[data-fn="${id}"][data-field="name"]`;
+    await app.execute('document.querySelector(arguments[0]).value = ""', [name]);
+    await app.click(name);
+    await app.keys(`Kursus${TAB}kursus, uddannelse${TAB}`);
+    await app.waitFor(async () => (await storedState(app)).functions.find((fn) => fn.id === id).keywords !== '');
+    const stored = (await storedState(app)).functions.find((fn) => fn.id === id);
+    assert.deepEqual([stored.name, stored.keywords], ['Kursus', 'kursus, uddannelse']);
+    // The second Tab went on to the field after the keywords.
+    assert.deepEqual(await focused(app), { fn: id, field: 'location' });
+  });
+
+  it('adds to the text of a field clicked into right after an edit', { timeout: TIMEOUT }, async () => {
+    await showView(app, 'functions');
+    const name = 'input[data-fn="fn-nat"][data-field="name"]';
+    const keywords = 'input[data-fn="fn-nat"][data-field="keywords"]';
+    await app.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" })', [name]);
+    await app.click(name);
+    await app.keys(' M3');
+    await app.click(keywords);
+    await app.keys(', natholdet');
+    await app.keys(TAB);
+    await app.waitFor(async () => (await storedState(app)).functions.find((fn) => fn.id === 'fn-nat').keywords !== 'nat, nattevagt');
+    const stored = (await storedState(app)).functions.find((fn) => fn.id === 'fn-nat');
+    assert.deepEqual([stored.name, stored.keywords], ['Nattevagt M3', 'nat, nattevagt, natholdet']);
+  });
+
+  it('leaves the split-line editor scrolled sideways after a choice in it', { timeout: TIMEOUT }, async () => {
+    await showView(app, 'functions');
+    const busy = 'select[data-split="fn-dag"][data-index="1"][data-field="transp"]';
+    // From the line's title to its busy status by keyboard, which scrolls the editor to it.
+    const title = 'input[data-split="fn-dag"][data-index="1"][data-field="title"]';
+    await app.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" })', [title]);
+    await app.click(title);
+    // A time field takes one Tab for its hours and one for its minutes.
+    await app.keys(TAB.repeat(6));
+    assert.deepEqual(await focused(app), { split: 'fn-dag', index: '1', field: 'transp' });
+    const editorScroll = () => app.execute('return document.querySelector(".split-editor").scrollLeft');
+    const scrolled = await editorScroll();
+    assert.ok(scrolled > 0, 'the editor must scroll sideways to show the busy status');
+    const windowScroll = await app.execute('return scrollY');
+
+    await app.keys(DOWN);
+    await app.waitFor(async () => (await storedState(app)).functions[0].splitLines[1].transp === 'TRANSPARENT');
+    assert.equal(await app.execute('return document.querySelector(arguments[0]).value', [busy]), 'TRANSPARENT');
+    assert.deepEqual(await focused(app), { split: 'fn-dag', index: '1', field: 'transp' });
+    assert.equal(await editorScroll(), scrolled);
+    assert.equal(await app.execute('return scrollY'), windowScroll);
+  });
+
+  it('shows a view switched to from its top', { timeout: TIMEOUT }, async () => {
+    await showView(app, 'exportposts');
+    const bottom = await app.execute('scrollTo(0, document.documentElement.scrollHeight); return scrollY;');
+    assert.ok(bottom > 500, `the view must be long enough to scroll (scrolled ${bottom}px)`);
+    await showView(app, 'functions');
+    assert.equal(await app.execute('return scrollY'), 0);
+  });
+});
