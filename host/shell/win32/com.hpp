@@ -1,7 +1,8 @@
 #pragma once
 // COM helpers: the interface ids of the WebView2 interfaces (its header declares
-// them as constants, not as ids GCC's __uuidof knows), reference counting done
-// once for every object of our own, and small callback objects.
+// them as constants, not as ids GCC's __uuidof knows), texts handed over by COM
+// calls, reference counting done once for every object of our own, and small
+// callback objects.
 
 #include <objbase.h>
 #include <WebView2.h>
@@ -11,7 +12,11 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <string>
 #include <utility>
+
+#include "shell/win32/unique_handles.hpp"
+#include "shell/win32/wide_text.hpp"
 
 namespace lindvor::shell::win32 {
 
@@ -56,6 +61,12 @@ template <typename Interface>
   ComPtr<Interface> result;
   if (unknown) unknown->QueryInterface(iid_of<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
   return result;
+}
+
+// A text that a COM call allocated and handed over, as UTF-8 (empty for none); freed here.
+[[nodiscard]] inline std::string take_utf8(LPWSTR text) {
+  const CoTaskMemText owned(text);
+  return owned ? utf8_from_utf16(owned.get()) : std::string();
 }
 
 // IUnknown for an object of our own that implements `Interfaces`. Made with

@@ -3,9 +3,8 @@
 #include <windows.h>
 #include <bcrypt.h>
 
-#include <cstdio>
-
 #include "shell/core/fatal_error.hpp"
+#include "shell/win32/hresult_text.hpp"
 
 namespace lindvor::shell {
 
@@ -13,11 +12,7 @@ std::string random_launch_key() {
   LaunchKeyBytes bytes{};
   const NTSTATUS status =
       BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-  if (status < 0) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(status));
-    throw FatalError(std::string("cannot read random bytes: status ") + code);
-  }
+  if (status < 0) throw FatalError("cannot read random bytes: " + win32::hresult_text(HRESULT_FROM_NT(status)));
   return launch_key_text(bytes);
 }
 

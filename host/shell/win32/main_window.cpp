@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "shell/win32/dpi.hpp"
-#include "shell/win32/utf16.hpp"
+#include "shell/win32/wide_text.hpp"
 
 namespace lindvor::shell::win32 {
 namespace {
@@ -79,7 +79,7 @@ MainWindow::MainWindow(const WindowSettings& settings, const WindowIcon& icon)
 
   const DWORD style = window_style(m_settings);
   // Made hidden at the system's place, then sized for the DPI of the monitor it is on.
-  m_window = CreateWindowExW(0, class_name, to_utf16(m_settings.title).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+  m_window = CreateWindowExW(0, class_name, utf16_from_utf8(m_settings.title).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!m_window) throw std::runtime_error("cannot create the window");
   SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon.get()));

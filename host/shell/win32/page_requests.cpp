@@ -14,7 +14,7 @@
 #include "shell/core/router.hpp"
 #include "shell/win32/com.hpp"
 #include "shell/win32/hresult_text.hpp"
-#include "shell/win32/utf16.hpp"
+#include "shell/win32/wide_text.hpp"
 
 namespace lindvor::shell::win32 {
 namespace {
@@ -54,7 +54,7 @@ void respond(ICoreWebView2Environment* environment, Args* args, int status, cons
     }
   }
   const std::wstring headers =
-      to_utf16("Content-Type: " + type + "\r\nAccess-Control-Allow-Origin: " + std::string(page_origin));
+      utf16_from_utf8("Content-Type: " + type + "\r\nAccess-Control-Allow-Origin: " + std::string(page_origin));
   ComPtr<ICoreWebView2WebResourceResponse> response;
   HRESULT result = environment->CreateWebResourceResponse(content.Get(), status, reason_phrase(status),
                                                           headers.c_str(), response.GetAddressOf());
@@ -210,7 +210,7 @@ std::string text_from(Getter&& get) {
 
 HRESULT PageRequests::attach(ICoreWebView2* view, ICoreWebView2Environment* environment) {
   m_environment = environment;
-  const std::wstring filter = to_utf16(std::string(page_origin) + "/*");
+  const std::wstring filter = utf16_from_utf8(std::string(page_origin) + "/*");
   // Where the runtime can, requests from workers are taken too, not only those of documents.
   HRESULT result = S_OK;
   if (const auto every_source = query<ICoreWebView2_22>(view)) {

@@ -5,7 +5,7 @@
 #include "shell/core/bridge_transport.hpp"
 #include "shell/win32/com.hpp"
 #include "shell/win32/navigation_lock.hpp"
-#include "shell/win32/utf16.hpp"
+#include "shell/win32/wide_text.hpp"
 
 namespace lindvor::shell::win32 {
 namespace {
@@ -31,9 +31,9 @@ void open_page(ICoreWebView2* view, ICoreWebView2Environment* environment, PageS
   if (SUCCEEDED(result)) result = confirm_with(view, std::move(setup.ask));
   if (SUCCEEDED(result)) {
     result = view->AddScriptToExecuteOnDocumentCreated(
-        to_utf16(bridge_start_script(setup.requests.launch_key(), setup.set_scripts)).c_str(),
+        utf16_from_utf8(bridge_start_script(setup.requests.launch_key(), setup.set_scripts)).c_str(),
         callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-            [view = ComPtr<ICoreWebView2>(view), url = to_utf16(setup.start_url), failed](HRESULT added, LPCWSTR) {
+            [view = ComPtr<ICoreWebView2>(view), url = utf16_from_utf8(setup.start_url), failed](HRESULT added, LPCWSTR) {
               const HRESULT opened = SUCCEEDED(added) ? view->Navigate(url.c_str()) : added;
               if (FAILED(opened)) failed(opened);
               return S_OK;

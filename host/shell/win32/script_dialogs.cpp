@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "shell/win32/com.hpp"
-#include "shell/win32/utf16.hpp"
+#include "shell/win32/wide_text.hpp"
 
 namespace lindvor::shell::win32 {
 

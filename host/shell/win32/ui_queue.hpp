@@ -8,8 +8,11 @@
 
 namespace lindvor::shell::win32 {
 
-// Tasks run on the thread that made the queue, one per message its loop dispatches.
-// Made and destroyed on that thread; `post` from any thread.
+// Tasks run on the thread that made the queue, one per message its loop dispatches,
+// in the order posted. Made and destroyed on that thread; `post` from any thread.
+// The messages go to a window of the queue's own: unlike messages to the thread,
+// they are not lost when a modal loop that knows nothing of them takes them from
+// the thread's queue, but run from that loop.
 class UiQueue {
  public:
   UiQueue();  // throws std::runtime_error when its window cannot be made

@@ -4,7 +4,8 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include "shell/win32/utf16.hpp"
+#include "shell/win32/unique_handles.hpp"
+#include "shell/win32/wide_text.hpp"
 
 namespace lindvor::shell::win32 {
 
@@ -13,7 +14,7 @@ std::optional<std::wstring> user_data_folder(std::string_view app_id) {
   const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &raw);
   const CoTaskMemText folder(raw);
   if (FAILED(result) || !folder) return std::nullopt;
-  return std::wstring(folder.get()) + L"\\" + to_utf16(app_id);
+  return std::wstring(folder.get()) + L"\\" + utf16_from_utf8(app_id);
 }
 
 }  // namespace lindvor::shell::win32

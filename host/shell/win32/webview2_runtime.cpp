@@ -2,22 +2,15 @@
 
 #include <WebView2.h>
 
-#include <cstdio>
-#include <memory>
+#include "shell/win32/hresult_text.hpp"
+#include "shell/win32/unique_handles.hpp"
 
 namespace lindvor::shell::win32 {
-namespace {
-
-struct CoTaskMemDeleter {
-  void operator()(wchar_t* text) const { CoTaskMemFree(text); }
-};
-
-}  // namespace
 
 std::variant<std::wstring, HRESULT> installed_runtime_version() {
   wchar_t* raw = nullptr;
   const HRESULT result = GetAvailableCoreWebView2BrowserVersionString(nullptr, &raw);
-  const std::unique_ptr<wchar_t, CoTaskMemDeleter> version(raw);
+  const CoTaskMemText version(raw);
   if (FAILED(result)) return result;
   // Some loaders answer success and no version when nothing is installed.
   if (!version) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
@@ -25,9 +18,7 @@ std::variant<std::wstring, HRESULT> installed_runtime_version() {
 }
 
 std::string missing_runtime_description(HRESULT error) {
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(error));
-  return std::string("no WebView2 runtime is installed for this user (") + code + ")";
+  return "no WebView2 runtime is installed for this user (" + hresult_code(error) + ")";
 }
 
 }  // namespace lindvor::shell::win32

@@ -60,7 +60,7 @@ TEST_F(main_window, opens_with_the_title_size_and_icon_of_its_settings) {
   EXPECT_TRUE(IsWindowVisible(handle));
   wchar_t title[64] = {};
   GetWindowTextW(handle, title, 64);
-  EXPECT_EQ(to_utf8(title), "Tarvesk Lindvor");
+  EXPECT_EQ(utf8_from_utf16(title), "Tarvesk Lindvor");
   const UINT dpi = dpi_of(handle);
   const SIZE client = client_size(handle);
   EXPECT_EQ(client.cx, physical_pixels(1200, dpi));

@@ -14,7 +14,7 @@ using test::FakeWebView;
 // Raises a navigation of `url` in `handlers` and tells whether it was cancelled.
 bool cancelled(FakeWebView& view, std::vector<ComPtr<ICoreWebView2NavigationStartingEventHandler>>& handlers,
                const std::string& url) {
-  const auto args = make_com_object<FakeNavigationStartingArgs>(to_utf16(url));
+  const auto args = make_com_object<FakeNavigationStartingArgs>(utf16_from_utf8(url));
   for (const auto& handler : handlers) EXPECT_EQ(handler->Invoke(&view, args.Get()), S_OK) << url;
   return args->cancel != FALSE;
 }

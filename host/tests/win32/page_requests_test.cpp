@@ -28,7 +28,7 @@ const std::string script = "console.log('lindvor');\n";
 const std::map<std::string, std::string> page_files{{"/index.html", index_html}, {"/assets/index-AbC1.js", script}};
 const std::string key(64, 'k');
 
-std::wstring wide(const std::string& text) { return to_utf16(text); }
+std::wstring wide(const std::string& text) { return utf16_from_utf8(text); }
 
 std::wstring response_headers(const std::string& content_type) {
   return wide("Content-Type: " + content_type + "\r\nAccess-Control-Allow-Origin: " + std::string(page_origin));

@@ -36,11 +36,11 @@ class page_view : public ::testing::Test {
 
 TEST_F(page_view, start_script_is_registered_once_before_the_page_opens) {
   open();
-  EXPECT_EQ(view->scripts, std::vector<std::wstring>{to_utf16(bridge_start_script(key, "window.started = true;"))});
+  EXPECT_EQ(view->scripts, std::vector<std::wstring>{utf16_from_utf8(bridge_start_script(key, "window.started = true;"))});
   // Until the runtime has the script, no document may start.
   EXPECT_TRUE(view->navigated.empty());
   view->complete_scripts(S_OK);
-  EXPECT_EQ(view->navigated, std::vector<std::wstring>{to_utf16(test::page_url("/"))});
+  EXPECT_EQ(view->navigated, std::vector<std::wstring>{utf16_from_utf8(test::page_url("/"))});
   EXPECT_EQ(view->scripts.size(), 1U);
   EXPECT_TRUE(failures.empty());
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "shell/win32/com.hpp"
-#include "shell/win32/utf16.hpp"
+#include "shell/win32/wide_text.hpp"
 
 namespace lindvor::test {
 
