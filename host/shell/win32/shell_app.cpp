@@ -1,25 +1,134 @@
 #include "shell/core/shell_app.hpp"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 
 #include "shell/core/fatal_error.hpp"
+#include "shell/core/fs_scope.hpp"
+#include "shell/core/launch_key.hpp"
+#include "shell/core/page_handler.hpp"
+#include "shell/core/router.hpp"
 #include "shell/win32/com_apartment.hpp"
+#include "shell/win32/hresult_text.hpp"
+#include "shell/win32/main_window.hpp"
 #include "shell/win32/missing_runtime_dialog.hpp"
+#include "shell/win32/navigation_lock.hpp"
+#include "shell/win32/page_requests.hpp"
+#include "shell/win32/page_view.hpp"
+#include "shell/win32/single_instance.hpp"
+#include "shell/win32/task_dialogs.hpp"
+#include "shell/win32/ui_queue.hpp"
+#include "shell/win32/user_data_folder.hpp"
+#include "shell/win32/web_view_creation.hpp"
 #include "shell/win32/webview2_runtime.hpp"
+#include "shell/win32/win32_dialog_host.hpp"
 
 namespace lindvor::shell {
+namespace {
 
-// The window, its web view and the bridge are not built yet: a start that finds a
-// runtime ends where the window would be created.
-int build_and_run(AppBuilder /*builder*/, AppContext /*context*/) {
+// Everything the running application holds; main thread only.
+struct Shell {
+  AppContext context;
+  Router router;
+  win32::Win32DialogHost dialogs;
+  FsScope fs_scope;
+  win32::UiQueue ui;
+  win32::PageRequests requests;
+  std::unique_ptr<win32::MainWindow> window;
+  win32::WebView web_view;
+  std::optional<std::string> setup_failure;
+
+  Shell(AppBuilder& builder, AppContext ctx)
+      : context(std::move(ctx)),
+        router(context.access, builder.take_sets(), builder.take_own_command_handler()),
+        dialogs([this] { return window ? window->handle() : nullptr; }),
+        fs_scope(context.access),
+        requests(*context.page_files, router, random_launch_key(), ui) {}
+
+  // Ends the message loop; build_and_run then reports the failure.
+  void fail(HRESULT result) {
+    if (!setup_failure) setup_failure = win32::hresult_text(result);
+    if (window && window->handle()) DestroyWindow(window->handle());
+  }
+};
+
+const WindowSettings& main_settings(const AppContext& context) {
+  const auto& windows = context.settings.windows;
+  const auto main = std::find_if(windows.begin(), windows.end(),
+                                 [](const WindowSettings& w) { return w.label == "main"; });
+  if (main == windows.end()) throw std::runtime_error("no settings for the window `main`");
+  return *main;
+}
+
+// The window at once; its web view once the runtime has made it.
+void create_window(Shell& shell) {
+  const WindowSettings& settings = main_settings(shell.context);
+  shell.window = std::make_unique<win32::MainWindow>(settings, shell.context.window_icon);
+  win32::create_web_view(
+      shell.window->handle(), win32::user_data_folder(shell.context.settings.app_id),
+      [&shell, start = start_url(settings.url)](HRESULT result, win32::WebView made) {
+        if (FAILED(result)) return shell.fail(result);
+        shell.web_view = std::move(made);
+        win32::refuse_dropped_links_and_files(shell.web_view.controller.Get());
+        win32::open_page(shell.web_view.view.Get(), shell.web_view.environment.Get(),
+                         win32::PageSetup{shell.requests, shell.router.start_scripts(),
+                                          [&shell](const std::string& question, std::function<void(bool)> done) {
+                                            win32::ask_yes_no(shell.window->handle(), shell.context.package.name,
+                                                              question, std::move(done));
+                                          },
+                                          start},
+                         [&shell](HRESULT failed) { shell.fail(failed); });
+        shell.window->show_web_view(shell.web_view.controller);
+      });
+}
+
+// Until the window is destroyed; its exit code.
+int run_message_loop() {
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+int build_and_run(AppBuilder builder, AppContext context) {
   const win32::ComApartment apartment;
+  std::unique_ptr<Shell> shell;
+  try {
+    shell = std::make_unique<Shell>(builder, std::move(context));
+    shell->router.initialise_sets(
+        ShellServices{shell->dialogs, shell->fs_scope, shell->context.access, shell->context.package});
+  } catch (const std::exception& e) {
+    throw FatalError(std::string("error while running application: ") + e.what());
+  }
+
+  // A later start brings the running window to the front and ends.
+  if (!win32::claim_single_instance(shell->context.settings.app_id, win32::MainWindow::class_name)) return 0;
+
   const auto runtime = win32::installed_runtime_version();
   if (const auto* error = std::get_if<HRESULT>(&runtime)) {
     win32::show_missing_runtime_dialog();
     throw FatalError("Failed to setup app: " + win32::missing_runtime_description(*error));
   }
-  throw FatalError("Failed to setup app: this build has no window for the WebView2 runtime yet");
+  try {
+    create_window(*shell);
+  } catch (const std::exception& e) {
+    throw FatalError(std::string("Failed to setup app: ") + e.what());
+  }
+  const int status = run_message_loop();
+
+  if (shell->setup_failure) throw FatalError("Failed to setup app: " + *shell->setup_failure);
+  // Kept until the process ends: command tasks still under way may hold the
+  // router's sets, and nobody waits for them.
+  static_cast<void>(shell.release());
+  return status;
 }
 
 }  // namespace lindvor::shell
