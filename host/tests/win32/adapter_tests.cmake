@@ -7,8 +7,12 @@ file(GLOB LINDVOR_WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DI
 add_executable(lindvor_win32_tests ${LINDVOR_WIN32_TEST_SOURCES})
 target_compile_definitions(lindvor_win32_tests PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
 target_include_directories(lindvor_win32_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(lindvor_win32_tests PRIVATE lindvor_shell_win32 lindvor_config lindvor_brotli_encoder
+target_link_libraries(lindvor_win32_tests PRIVATE lindvor_shell_win32 lindvor_host_lib lindvor_config lindvor_brotli_encoder
                                                   GTest::gtest_main lindvor_warnings)
+# build_and_run calls the WebView2 loader, which must lie beside the program.
+add_custom_command(TARGET lindvor_win32_tests POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:lindvor_webview2> $<TARGET_FILE_DIR:lindvor_win32_tests>
+  VERBATIM)
 # A crash under Wine waits for a debugger: the time-out ends it.
 gtest_discover_tests(lindvor_win32_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
 

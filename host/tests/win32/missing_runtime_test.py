@@ -110,6 +110,15 @@ class MissingRuntime(unittest.TestCase):
         click(*centre(self.button("OK")["rect"]))
         self.assert_ends_with_101()
 
+    def test_a_second_start_meanwhile_hands_over_and_ends_with_0(self):
+        # The first start holds the session's one instance while its dialog is open.
+        second = subprocess.run([WINE_RUN, EXECUTABLE], capture_output=True, timeout=60)
+        self.assertEqual((second.returncode, second.stdout, second.stderr), (0, b"", b""))
+        self.assertEqual(len(xdotool("search", "--onlyvisible", "--name", "^Error$").split()), 1)
+        self.assertIsNone(self.app.poll(), "the second start ended the first")
+        xdotool("key", "Return")
+        self.assert_ends_with_101()
+
 
 if __name__ == "__main__":
     if not os.environ.get("WINEPREFIX"):
