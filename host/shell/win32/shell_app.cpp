@@ -50,10 +50,11 @@ struct Shell {
         requests(*context.page_files, router, random_launch_key(), ui) {}
 
   // Ends the message loop; build_and_run then reports the failure.
-  void fail(HRESULT result) {
-    if (!setup_failure) setup_failure = win32::hresult_text(result);
+  void fail(std::string description) {
+    if (!setup_failure) setup_failure = std::move(description);
     if (window && window->handle()) DestroyWindow(window->handle());
   }
+  void fail(HRESULT result) { fail(win32::hresult_text(result)); }
 };
 
 const WindowSettings& main_settings(const AppContext& context) {
@@ -72,17 +73,22 @@ void create_window(Shell& shell) {
       shell.window->handle(), win32::user_data_folder(shell.context.settings.app_id),
       [&shell, start = start_url(settings.url)](HRESULT result, win32::WebView made) {
         if (FAILED(result)) return shell.fail(result);
-        shell.web_view = std::move(made);
-        win32::refuse_dropped_links_and_files(shell.web_view.controller.Get());
-        win32::open_page(shell.web_view.view.Get(), shell.web_view.environment.Get(),
-                         win32::PageSetup{shell.requests, shell.router.start_scripts(),
-                                          [&shell](const std::string& question, std::function<void(bool)> done) {
-                                            win32::ask_yes_no(shell.window->handle(), shell.context.package.name,
-                                                              question, std::move(done));
-                                          },
-                                          start},
-                         [&shell](HRESULT failed) { shell.fail(failed); });
-        shell.window->show_web_view(shell.web_view.controller);
+        try {
+          shell.web_view = std::move(made);
+          // Shown first, so that it closes with the window should the page fail.
+          shell.window->show_web_view(shell.web_view.controller);
+          win32::refuse_dropped_links_and_files(shell.web_view.controller.Get());
+          win32::open_page(shell.web_view.view.Get(), shell.web_view.environment.Get(),
+                           win32::PageSetup{shell.requests, shell.router.start_scripts(),
+                                            [&shell](const std::string& question, std::function<void(bool)> done) {
+                                              win32::ask_yes_no(shell.window->handle(), shell.context.package.name,
+                                                                question, std::move(done));
+                                            },
+                                            start},
+                           [&shell](HRESULT failed) { shell.fail(failed); });
+        } catch (const std::exception& e) {
+          shell.fail(e.what());
+        }
       });
 }
 
