@@ -31,10 +31,8 @@ const IID& iid_of();
 
 LINDVOR_COM_IID(IUnknown)
 LINDVOR_COM_IID(IStream)
-LINDVOR_COM_IID(ISequentialStream)
 LINDVOR_COM_IID(ICoreWebView2)
 LINDVOR_COM_IID(ICoreWebView2_22)
-LINDVOR_COM_IID(ICoreWebView2Controller)
 LINDVOR_COM_IID(ICoreWebView2Controller4)
 LINDVOR_COM_IID(ICoreWebView2Environment)
 LINDVOR_COM_IID(ICoreWebView2Settings)
