@@ -233,15 +233,19 @@ FetchResult fetch_ics(const std::string& url, const FetchOptions& options) {
   set(CURLOPT_PROXY, proxy.proxy.c_str());
   set(CURLOPT_NOPROXY, proxy.no_proxy.c_str());
   set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  for (const auto& [version, cainfo, capath, blob] :
-       {std::tuple{CURLOPT_SSLVERSION, CURLOPT_CAINFO, CURLOPT_CAPATH, CURLOPT_CAINFO_BLOB},
+  for (const auto& [version, cainfo, capath, blob, ssl_options] :
+       {std::tuple{CURLOPT_SSLVERSION, CURLOPT_CAINFO, CURLOPT_CAPATH, CURLOPT_CAINFO_BLOB, CURLOPT_SSL_OPTIONS},
         std::tuple{CURLOPT_PROXY_SSLVERSION, CURLOPT_PROXY_CAINFO, CURLOPT_PROXY_CAPATH,
-                   CURLOPT_PROXY_CAINFO_BLOB}}) {
+                   CURLOPT_PROXY_CAINFO_BLOB, CURLOPT_PROXY_SSL_OPTIONS}}) {
     set(version, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     set(cainfo, static_cast<const char*>(nullptr));
     // Schannel reads no folder of certificates, so it has none to unset.
     set.unless_not_built_in(capath, static_cast<const char*>(nullptr));
     set(blob, &roots_blob);
+    // Schannel would refuse every server whose revocation list it cannot reach (a
+    // network that blocks it, a CA that names none); a certificate known to be revoked
+    // is still refused. The other back ends check no revocation and ignore this.
+    set(ssl_options, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
   }
   set(CURLOPT_HEADERFUNCTION, &on_header);
   set(CURLOPT_HEADERDATA, &transfer);
