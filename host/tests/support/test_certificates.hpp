@@ -10,6 +10,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -82,9 +83,12 @@ class TestCertificates {
   static Certificate sign(const char* common_name, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuer_key,
                           std::initializer_list<Extension> extensions) {
     Certificate certificate(X509_new());
-    static long serial = 1;
+    // Unique per certificate, as issuer and serial together name one: the tests run
+    // side by side, each with a CA of the same name.
+    std::random_device random;
+    const std::uint64_t serial = (std::uint64_t{random()} << 32 | random()) >> 1;
     bool ok = certificate && X509_set_version(certificate.get(), 2) &&
-              ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), serial++) &&
+              ASN1_INTEGER_set_uint64(X509_get_serialNumber(certificate.get()), serial) &&
               X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -60) &&
               X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 2 * 24 * 60 * 60) &&
               X509_set_pubkey(certificate.get(), key);
