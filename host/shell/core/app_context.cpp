@@ -107,6 +107,13 @@ Url Url::parse(std::string_view text) {
   return url;
 }
 
+const WindowSettings& main_window_settings(const AppSettings& settings) {
+  const auto main = std::find_if(settings.windows.begin(), settings.windows.end(),
+                                 [](const WindowSettings& w) { return w.label == "main"; });
+  if (main == settings.windows.end()) throw std::runtime_error("no settings for the window `main`");
+  return *main;
+}
+
 namespace {
 
 bool same_page_files(const PageFileTable* a, const PageFileTable* b) {

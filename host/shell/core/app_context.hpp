@@ -131,6 +131,10 @@ struct AppSettings {
   friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };
 
+// The settings of the window `main`, the one window the shell opens; throws
+// std::runtime_error when the settings have none.
+[[nodiscard]] const WindowSettings& main_window_settings(const AppSettings& settings);
+
 struct PackageIdentity {
   std::string name;
   SemVer version;

@@ -1,6 +1,5 @@
 #include "shell/core/shell_app.hpp"
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -83,10 +82,7 @@ void allow_automation(Shell& shell) {
 #endif
 
 void create_window(Shell& shell) {
-  const auto& windows = shell.context.settings.windows;
-  const auto main = std::find_if(windows.begin(), windows.end(),
-                                 [](const WindowSettings& w) { return w.label == "main"; });
-  if (main == windows.end()) throw std::runtime_error("no settings for the window `main`");
+  const WindowSettings& settings = main_window_settings(shell.context.settings);
   shell.web_context = make_web_context(shell.context.settings.app_id);
   shell.scheme.register_with(shell.web_context.get());
 #ifdef LINDVOR_WEBDRIVER_AUTOMATION
@@ -102,7 +98,7 @@ void create_window(Shell& shell) {
       nullptr);
   webkit_user_content_manager_add_script(shell.scripts.get(), script);
   webkit_user_script_unref(script);
-  shell.window = gtk::create_main_window(*main, shell.context.window_icon, shell.web_context.get(),
+  shell.window = gtk::create_main_window(settings, shell.context.window_icon, shell.web_context.get(),
                                          shell.scripts.get(), shell.context.package.name);
 }
 

@@ -1,9 +1,8 @@
 #include "shell/core/shell_app.hpp"
 
-#include <algorithm>
+#include <exception>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <variant>
 
@@ -57,17 +56,9 @@ struct Shell {
   void fail(HRESULT result) { fail(win32::hresult_text(result)); }
 };
 
-const WindowSettings& main_settings(const AppContext& context) {
-  const auto& windows = context.settings.windows;
-  const auto main = std::find_if(windows.begin(), windows.end(),
-                                 [](const WindowSettings& w) { return w.label == "main"; });
-  if (main == windows.end()) throw std::runtime_error("no settings for the window `main`");
-  return *main;
-}
-
 // The window at once; its web view once the runtime has made it.
 void create_window(Shell& shell) {
-  const WindowSettings& settings = main_settings(shell.context);
+  const WindowSettings& settings = main_window_settings(shell.context.settings);
   shell.window = std::make_unique<win32::MainWindow>(settings, shell.context.window_icon);
   win32::create_web_view(
       shell.window->handle(), win32::user_data_folder(shell.context.settings.app_id),

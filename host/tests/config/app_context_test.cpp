@@ -136,6 +136,23 @@ TEST_F(app_context, holds_exactly_the_main_window) {
 }
 
 TEST_F(app_context, takes_over_the_page_files) {
+TEST(main_window_settings, are_those_labelled_main_among_the_windows) {
+  WindowSettings document;
+  document.label = "document";
+  WindowSettings main;
+  main.title = "Hoved";
+  lindvor::shell::AppSettings settings;
+  settings.windows = {document, main};
+  EXPECT_EQ(&lindvor::shell::main_window_settings(settings), &settings.windows[1]);
+  settings.windows = {document};
+  try {
+    static_cast<void>(lindvor::shell::main_window_settings(settings));
+    ADD_FAILURE() << "no window `main`, yet settings were found";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "no settings for the window `main`");
+  }
+}
+
   ASSERT_NE(context.page_files, nullptr);
   ASSERT_EQ(context.page_files->records.size(), 1u);
   EXPECT_EQ(context.page_files->records[0].path, "/index.html");
