@@ -1,14 +1,13 @@
 #include "shell/gtk/page_scheme.hpp"
 
-#include <atomic>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <utility>
+#include <variant>
 
+#include "shell/core/bridge_call.hpp"
 #include "shell/core/bridge_transport.hpp"
 #include "shell/core/page_handler.hpp"
-#include "shell/core/router.hpp"
 #include "shell/gtk/gobject_ref.hpp"
 #include "shell/gtk/main_thread.hpp"
 
@@ -55,31 +54,6 @@ std::map<std::string, std::string> request_headers(WebKitURISchemeRequest* reque
   return headers;
 }
 
-// Answers a call once, on the main thread. Should every holder drop the call
-// unanswered, the request is failed so that the page's promise cannot hang.
-class PendingAnswer {
- public:
-  explicit PendingAnswer(RequestRef request) : m_request(std::move(request)) {}
-  PendingAnswer(const PendingAnswer&) = delete;
-  PendingAnswer& operator=(const PendingAnswer&) = delete;
-  ~PendingAnswer() {
-    if (m_answered.exchange(true)) return;
-    post_to_main([request = std::move(m_request)] { fail(request.get()); });
-  }
-
-  void answer(InvokeResponse response) {
-    if (m_answered.exchange(true)) return;
-    post_to_main([request = m_request, response = std::move(response)] {
-      const TransportResponse wire = encode_answer(response);
-      finish(request.get(), wire.status, wire.content_type, wire.body);
-    });
-  }
-
- private:
-  RequestRef m_request;
-  std::atomic<bool> m_answered{false};
-};
-
 struct BodyRead {
   RequestRef request;
   Router* router;
@@ -88,28 +62,23 @@ struct BodyRead {
   Bytes body;
 };
 
-// Key, origin and call are decided here, after the whole body has arrived.
+// Key, origin and call are decided once the whole body has arrived.
 void deliver_call(const BodyRead& read, Bytes body) {
   WebKitURISchemeRequest* request = read.request.get();
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   // The URI of the page that made the call, not of the call itself.
   const char* page_url = view ? webkit_web_view_get_uri(view) : nullptr;
   const char* url = webkit_uri_scheme_request_get_uri(request);
-  TransportRequest wire{url ? url : "", page_url ? page_url : "", request_headers(request),
-                        std::move(body)};
-  DecodedInvoke decoded = decode_invoke(std::move(wire), read.key);
-  if (std::holds_alternative<DroppedCall>(decoded)) {
-    std::fputs("lindvor: dropped a bridge call with a missing or wrong key\n", stderr);
-    fail(request);
-    return;
-  }
-  auto pending = std::make_shared<PendingAnswer>(read.request);
-  if (auto* error_answer = std::get_if<InvokeError>(&decoded)) {
-    pending->answer(std::move(*error_answer));
-    return;
-  }
-  read.router->route(InvokeCall{std::move(std::get<InvokeRequest>(decoded)),
-                                [pending](InvokeResponse response) { pending->answer(std::move(response)); }});
+  route_bridge_request(TransportRequest{url ? url : "", page_url ? page_url : "", request_headers(request),
+                                        std::move(body)},
+                       read.key, *read.router, &post_to_main,
+                       [request = read.request](std::variant<TransportResponse, Refusal> end) {
+                         if (const auto* answer = std::get_if<TransportResponse>(&end)) {
+                           finish(request.get(), answer->status, answer->content_type, answer->body);
+                         } else {
+                           fail(request.get());
+                         }
+                       });
 }
 
 constexpr gsize body_chunk = 256 * 1024;

@@ -2,16 +2,17 @@
 
 #include <shlwapi.h>
 
-#include <atomic>
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
+#include <variant>
 
+#include "shell/core/bridge_call.hpp"
 #include "shell/core/bridge_transport.hpp"
 #include "shell/core/page_handler.hpp"
-#include "shell/core/router.hpp"
 #include "shell/win32/com.hpp"
 #include "shell/win32/hresult_text.hpp"
 #include "shell/win32/wide_text.hpp"
@@ -90,34 +91,6 @@ class DeferredRequest {
   ComPtr<Args> m_args;
   ComPtr<ICoreWebView2Deferral> m_deferral;
 };
-using DeferredRef = std::shared_ptr<DeferredRequest>;
-
-// Answers a call once, on the main thread, from whichever thread the answer
-// comes. Should every holder drop the call unanswered, the request fails. The
-// request is only ever moved off the main thread, so it ends there.
-class PendingAnswer {
- public:
-  PendingAnswer(DeferredRef request, const UiQueue& ui) : m_request(std::move(request)), m_ui(ui) {}
-  PendingAnswer(const PendingAnswer&) = delete;
-  PendingAnswer& operator=(const PendingAnswer&) = delete;
-  ~PendingAnswer() {
-    if (m_answered.exchange(true)) return;
-    m_ui.post([request = std::move(m_request)] { request->refuse(500); });
-  }
-
-  void answer(InvokeResponse response) {
-    if (m_answered.exchange(true)) return;
-    m_ui.post([request = std::move(m_request), response = std::move(response)] {
-      const TransportResponse wire = encode_answer(response);
-      request->complete(wire.status, wire.content_type, wire.body);
-    });
-  }
-
- private:
-  DeferredRef m_request;
-  const UiQueue& m_ui;
-  std::atomic<bool> m_answered{false};
-};
 
 std::string ascii_lower(std::string text) {
   for (char& c : text) {
@@ -145,7 +118,7 @@ std::map<std::string, std::string> request_headers(ICoreWebView2WebResourceReque
 
 // A bridge call whose body is still coming in.
 struct IncomingCall {
-  DeferredRef request;
+  std::shared_ptr<DeferredRequest> request;
   ComPtr<IStream> body_stream;
   std::string url;
   std::string page_url;
@@ -156,22 +129,18 @@ struct IncomingCall {
   const UiQueue* ui = nullptr;
 };
 
-// Key, origin and call are decided here, after the whole body has arrived.
+// Key, origin and call are decided once the whole body has arrived.
 void deliver(IncomingCall& call) {
-  DecodedInvoke decoded =
-      decode_invoke(TransportRequest{call.url, call.page_url, std::move(call.headers), std::move(call.body)}, call.key);
-  if (std::holds_alternative<DroppedCall>(decoded)) {
-    std::fputs("lindvor: dropped a bridge call with a missing or wrong key\n", stderr);
-    call.request->refuse(403);
-    return;
-  }
-  auto pending = std::make_shared<PendingAnswer>(std::move(call.request), *call.ui);
-  if (auto* error_answer = std::get_if<InvokeError>(&decoded)) {
-    pending->answer(std::move(*error_answer));
-    return;
-  }
-  call.router->route(InvokeCall{std::move(std::get<InvokeRequest>(decoded)),
-                                [pending](InvokeResponse response) { pending->answer(std::move(response)); }});
+  route_bridge_request(
+      TransportRequest{call.url, call.page_url, std::move(call.headers), std::move(call.body)}, call.key,
+      *call.router, [&ui = *call.ui](std::function<void()> task) { ui.post(std::move(task)); },
+      [request = std::move(call.request)](std::variant<TransportResponse, Refusal> end) {
+        if (const auto* answer = std::get_if<TransportResponse>(&end)) {
+          request->complete(answer->status, answer->content_type, answer->body);
+        } else {
+          request->refuse(std::get<Refusal>(end) == Refusal::wrong_key ? 403 : 500);
+        }
+      });
 }
 
 constexpr std::size_t body_chunk = 256 * 1024;
