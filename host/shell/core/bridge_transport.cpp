@@ -89,6 +89,15 @@ constexpr std::string_view invalid_json = "invalid JSON in invoke body";
 
 }  // namespace
 
+void add_request_header(std::map<std::string, std::string>& headers, std::string_view name, std::string value) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  auto [slot, fresh] = headers.try_emplace(std::move(lower), value);
+  if (!fresh) slot->second.append(", ").append(value);
+}
+
 std::string bridge_start_script(std::string_view launch_key, std::string_view set_scripts) {
   std::string script(script_template);
   replace_all(script, "@ORIGIN@", js_string(page_origin));

@@ -33,6 +33,10 @@ struct TransportRequest {
   Bytes body;
 };
 
+// Adds a header of the web view's request as TransportRequest keeps them: the name in
+// ASCII lower case, and the values of a name that repeats joined by ", ".
+void add_request_header(std::map<std::string, std::string>& headers, std::string_view name, std::string value);
+
 // A call whose key is missing or wrong: never answered.
 struct DroppedCall {};
 

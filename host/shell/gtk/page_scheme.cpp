@@ -45,10 +45,7 @@ std::map<std::string, std::string> request_headers(WebKitURISchemeRequest* reque
   soup_message_headers_foreach(
       soup,
       [](const char* name, const char* value, gpointer data) {
-        auto& map = *static_cast<std::map<std::string, std::string>*>(data);
-        const GCharPtr lower(g_ascii_strdown(name, -1));
-        auto [slot, fresh] = map.try_emplace(lower.get(), value);
-        if (!fresh) slot->second.append(", ").append(value);
+        add_request_header(*static_cast<std::map<std::string, std::string>*>(data), name, value);
       },
       &headers);
   return headers;

@@ -92,13 +92,6 @@ class DeferredRequest {
   ComPtr<ICoreWebView2Deferral> m_deferral;
 };
 
-std::string ascii_lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 std::map<std::string, std::string> request_headers(ICoreWebView2WebResourceRequest* request) {
   std::map<std::string, std::string> headers;
   ComPtr<ICoreWebView2HttpRequestHeaders> all;
@@ -109,9 +102,7 @@ std::map<std::string, std::string> request_headers(ICoreWebView2WebResourceReque
     LPWSTR name = nullptr;
     LPWSTR value = nullptr;
     if (FAILED(at->GetCurrentHeader(&name, &value))) break;
-    std::string text = take_utf8(value);
-    auto [slot, fresh] = headers.try_emplace(ascii_lower(take_utf8(name)), text);
-    if (!fresh) slot->second.append(", ").append(text);
+    add_request_header(headers, take_utf8(name), take_utf8(value));
   }
   return headers;
 }

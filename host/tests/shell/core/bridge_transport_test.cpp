@@ -47,6 +47,16 @@ TEST(bridge_transport, decodes_command_json_body_and_headers) {
   EXPECT_EQ(request.origin.kind, OriginKind::local);
 }
 
+TEST(bridge_transport, request_headers_are_kept_by_lower_case_name_with_repeats_joined) {
+  std::map<std::string, std::string> headers;
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"Content-Type", "application/json"}, {"X-Extra", "a"}, {"x-EXTRA", "b"}, {"\xC3\x86-\xC3\xA6", "c"}}) {
+    add_request_header(headers, name, value);
+  }
+  EXPECT_EQ(headers, (std::map<std::string, std::string>{
+                         {"content-type", "application/json"}, {"x-extra", "a, b"}, {"\xC3\x86-\xC3\xA6", "c"}}));
+}
+
 TEST(bridge_transport, keeps_raw_bytes_as_bytes) {
   auto decoded = decode_invoke(call_to(test::page_url("/__lindvor/invoke/plugin%3Afs%7Cwrite_text_file"),
                                        keyed({{"content-type", "application/octet-stream"}}), "\xFF{not json"),
