@@ -67,6 +67,15 @@ template <typename Interface>
   return owned ? utf8_from_utf16(owned.get()) : std::string();
 }
 
+// The text a COM getter hands over, as UTF-8; empty when the getter fails.
+template <typename Getter>
+[[nodiscard]] std::string text_from(Getter&& get) {
+  LPWSTR text = nullptr;
+  const HRESULT result = get(&text);
+  std::string taken = take_utf8(text);
+  return SUCCEEDED(result) ? taken : std::string();
+}
+
 // IUnknown for an object of our own that implements `Interfaces`. Made with
 // make_com_object; the last Release deletes it, on whichever thread that is.
 template <typename... Interfaces>

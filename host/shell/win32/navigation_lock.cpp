@@ -12,8 +12,7 @@ namespace {
 // Links, scripts, forms, redirects and dropped links or files all arrive here
 // before any request is sent.
 HRESULT on_navigation_starting(ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-  LPWSTR uri = nullptr;
-  const std::string url = SUCCEEDED(args->get_Uri(&uri)) ? take_utf8(uri) : std::string();
+  const std::string url = text_from([&](LPWSTR* uri) { return args->get_Uri(uri); });
   if (may_navigate_to(url)) return S_OK;
   // The address may carry the user's data; it stays out of the note.
   std::fputs("lindvor: refused a navigation away from the page origin\n", stderr);

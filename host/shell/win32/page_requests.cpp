@@ -159,13 +159,6 @@ void read_body(std::shared_ptr<IncomingCall> call) {
   ui.post([call = std::move(call)]() mutable { read_body(std::move(call)); });
 }
 
-// The text a getter hands over, empty when it fails.
-template <typename Getter>
-std::string text_from(Getter&& get) {
-  LPWSTR text = nullptr;
-  return SUCCEEDED(get(&text)) ? take_utf8(text) : std::string();
-}
-
 }  // namespace
 
 HRESULT PageRequests::attach(ICoreWebView2* view, ICoreWebView2Environment* environment) {

@@ -16,8 +16,7 @@ HRESULT confirm_with(ICoreWebView2* view, AskYesNo ask) {
             if (FAILED(args->get_Kind(&kind)) || kind != COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM) return S_OK;
             ComPtr<ICoreWebView2Deferral> deferral;
             if (const HRESULT result = args->GetDeferral(deferral.GetAddressOf()); FAILED(result)) return result;
-            LPWSTR message = nullptr;
-            const std::string question = SUCCEEDED(args->get_Message(&message)) ? take_utf8(message) : std::string();
+            const std::string question = text_from([&](LPWSTR* message) { return args->get_Message(message); });
             ask(question, [args = ComPtr<ICoreWebView2ScriptDialogOpeningEventArgs>(args), deferral](bool yes) {
               if (yes) args->Accept();
               deferral->Complete();
