@@ -145,6 +145,9 @@ class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fin
     } catch (const std::exception& error) {
       std::fprintf(stderr, "lindvor: %s\n", error.what());
       return E_FAIL;
+    } catch (...) {
+      std::fputs("lindvor: an unknown exception in a WebView2 callback\n", stderr);
+      return E_FAIL;
     }
   }
 

@@ -19,6 +19,8 @@ LRESULT CALLBACK queue_procedure(HWND window, UINT message, WPARAM wparam, LPARA
       (*task)();
     } catch (const std::exception& error) {
       std::fprintf(stderr, "lindvor: %s\n", error.what());
+    } catch (...) {
+      std::fputs("lindvor: an unknown exception in a task of the UI queue\n", stderr);
     }
     return 0;
   }
