@@ -4,7 +4,6 @@
 
 #include "shell/core/navigation_policy.hpp"
 #include "shell/win32/com.hpp"
-#include "shell/win32/wide_text.hpp"
 
 namespace lindvor::shell::win32 {
 namespace {

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "shell/win32/com.hpp"
-#include "shell/win32/wide_text.hpp"
 
 namespace lindvor::shell::win32 {
 

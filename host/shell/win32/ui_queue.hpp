@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <functional>
-#include <memory>
 
 namespace lindvor::shell::win32 {
 

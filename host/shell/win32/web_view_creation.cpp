@@ -1,6 +1,5 @@
 #include "shell/win32/web_view_creation.hpp"
 
-#include <memory>
 #include <utility>
 
 namespace lindvor::shell::win32 {
