@@ -8,16 +8,20 @@
 #include <sys/resource.h>
 
 #include "shell/core/bridge_transport.hpp"
+#include "shell/core/page_origin.hpp"
 
 namespace {
 
 using namespace lindvor::shell;
 
 const std::string launch_key(64, 'k');
+const std::string call_url =
+    std::string(page_origin) + std::string(invoke_path_prefix) + "plugin%3Afs%7Cwrite_text_file";
+const std::string page_url = std::string(page_origin) + "/";
 
 TransportRequest json_call(const Bytes& body) {
-  return {"lindvor://localhost/__lindvor/invoke/plugin%3Afs%7Cwrite_text_file",
-          "lindvor://localhost/",
+  return {call_url,
+          page_url,
           {{std::string(invoke_key_header), launch_key}, {"content-type", std::string(json_content_type)}},
           body};
 }
