@@ -2,22 +2,17 @@
 
 #include <cstdlib>
 #include <memory>
-#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "config/build_app_context.hpp"
 #include "src/lib/process_entry.hpp"
+#include "tests/support/failing_set.hpp"
 
 namespace lindvor::shell {
 namespace {
 
-class FailingSet final : public CommandSet {
- public:
-  [[nodiscard]] std::string_view name() const override { return "dialog"; }
-  void initialise(const ShellServices&) override { throw std::runtime_error("no dialog service"); }
-  bool dispatch(std::string_view, InvokeCall&) override { return false; }
-};
+using test::FailingSet;
 
 AppContext real_context() { return config::build_app_context(PageFileTable{}); }
 

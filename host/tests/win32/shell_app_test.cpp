@@ -2,22 +2,17 @@
 
 #include <cstdlib>
 #include <memory>
-#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "config/build_app_context.hpp"
 #include "src/lib/process_entry.hpp"
+#include "tests/support/failing_set.hpp"
 
 namespace lindvor::shell {
 namespace {
 
-class FailingSet final : public CommandSet {
- public:
-  [[nodiscard]] std::string_view name() const override { return "dialog"; }
-  void initialise(const ShellServices&) override { throw std::runtime_error("no dialog service"); }
-  bool dispatch(std::string_view, InvokeCall&) override { return false; }
-};
+using test::FailingSet;
 
 // Each child is a fresh run of the test program, as the whole start-up road from process_entry.
 TEST(shell_app_death, command_set_that_fails_to_initialise_exits_101_with_the_run_error) {
