@@ -68,8 +68,9 @@ std::vector<std::uint8_t> decode_ico_16(const std::vector<std::uint8_t>& ico) {
   }
   constexpr std::size_t stride = 16 * 4;
   std::vector<std::uint8_t> raw(16 * (stride + 1));
-  uLongf raw_size = raw.size();
-  EXPECT_EQ(uncompress(raw.data(), &raw_size, idat.data(), idat.size()), Z_OK);
+  // zlib's sizes are 32 bits on Windows; an icon's fit.
+  uLongf raw_size = static_cast<uLongf>(raw.size());
+  EXPECT_EQ(uncompress(raw.data(), &raw_size, idat.data(), static_cast<uLong>(idat.size())), Z_OK);
   EXPECT_EQ(raw_size, raw.size());
 
   std::vector<std::uint8_t> rgba(16 * stride);
@@ -135,7 +136,6 @@ TEST_F(app_context, holds_exactly_the_main_window) {
   EXPECT_EQ(window.theme, std::nullopt);
 }
 
-TEST_F(app_context, takes_over_the_page_files) {
 TEST(main_window_settings, are_those_labelled_main_among_the_windows) {
   WindowSettings document;
   document.label = "document";
@@ -153,6 +153,7 @@ TEST(main_window_settings, are_those_labelled_main_among_the_windows) {
   }
 }
 
+TEST_F(app_context, takes_over_the_page_files) {
   ASSERT_NE(context.page_files, nullptr);
   ASSERT_EQ(context.page_files->records.size(), 1u);
   EXPECT_EQ(context.page_files->records[0].path, "/index.html");

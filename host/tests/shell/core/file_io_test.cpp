@@ -17,7 +17,8 @@ using fs::perms;
 // Sets the process's umask for one test.
 class UmaskGuard {
  public:
-  explicit UmaskGuard(mode_t mask) : m_old(::umask(mask)) {}
+  // MinGW's umask takes and gives an int.
+  explicit UmaskGuard(mode_t mask) : m_old(static_cast<mode_t>(::umask(mask))) {}
   ~UmaskGuard() { ::umask(m_old); }
   UmaskGuard(const UmaskGuard&) = delete;
   UmaskGuard& operator=(const UmaskGuard&) = delete;
