@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "icon_pixels.hpp"
 #include "shell/win32/single_instance.hpp"
 #include "shell/win32/task_dialogs.hpp"
 #include "shell/win32/wide_text.hpp"
@@ -58,25 +59,6 @@ std::string class_of(HWND window) {
   return utf8_from_utf16(std::wstring(name, static_cast<std::size_t>(GetClassNameW(window, name, 256))));
 }
 
-std::vector<COLORREF> pixels_of(HICON icon, int width, int height) {
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  RECT all{0, 0, width, height};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  DrawIconEx(dc, 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
-  std::vector<COLORREF> out;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) out.push_back(GetPixel(dc, x, y));
-  }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return out;
-}
-
 // Which of the system's icons an icon control shows, told by drawing both alike.
 std::string icon_name(HWND control) {
   const auto shown = reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0));
@@ -85,13 +67,9 @@ std::string icon_name(HWND control) {
   GetClientRect(control, &rect);
   const int width = rect.right > 0 ? rect.right : 32;
   const int height = rect.bottom > 0 ? rect.bottom : 32;
-  const auto pixels = pixels_of(shown, width, height);
-  for (const auto& [name, id] : {std::pair{"information", IDI_INFORMATION}, std::pair{"warning", IDI_WARNING},
-                                 std::pair{"error", IDI_ERROR}, std::pair{"question", IDI_QUESTION}}) {
-    const auto icon = static_cast<HICON>(LoadImageW(nullptr, id, IMAGE_ICON, width, height, LR_SHARED));
-    if (icon && pixels_of(icon, width, height) == pixels) return name;
-  }
-  return "other";
+  constexpr COLORREF white = RGB(255, 255, 255);
+  return lindvor::test::system_icon_shown(lindvor::test::drawn_icon(shown, width, height, white), width, height,
+                                          white);
 }
 
 json combo_items(HWND combo) {

@@ -10,31 +10,15 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "icon_pixels.hpp"
+#include "shell/win32/wide_text.hpp"
+
 namespace {
 
-std::string utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                       nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-std::string json_string(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
-    }
-  }
-  return out + "\"";
-}
+using lindvor::shell::win32::utf8_from_utf16;
+using nlohmann::json;
 
 std::wstring text_of(HWND window) {
   wchar_t buffer[4096];
@@ -51,57 +35,17 @@ std::wstring text_of(HWND window) {
 std::vector<COLORREF> screen_pixels(const RECT& rect) {
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  BitBlt(dc, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-  std::vector<COLORREF> out;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) out.push_back(GetPixel(dc, x, y));
-  }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return out;
-}
-
-// An icon drawn as an icon control draws it: at the control's size, on its background.
-std::vector<COLORREF> drawn_pixels(HICON icon, int width, int height, COLORREF background) {
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  HBRUSH brush = CreateSolidBrush(background);
-  RECT all{0, 0, width, height};
-  FillRect(dc, &all, brush);
-  DeleteObject(brush);
-  DrawIconEx(dc, 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
-  std::vector<COLORREF> out;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) out.push_back(GetPixel(dc, x, y));
-  }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return out;
+  return lindvor::test::painted_pixels(width, height, [&](HDC dc, HDC screen) {
+    BitBlt(dc, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  });
 }
 
 // An icon control holds an icon of its own process, which this one cannot read: the
 // icon is told by what the screen shows. Its corner is the background.
 std::string icon_of(const RECT& rect) {
-  const int width = rect.right - rect.left;
-  const int height = rect.bottom - rect.top;
   const auto shown = screen_pixels(rect);
   if (shown.empty()) return "none";
-  for (const auto& [name, id] : {std::pair{"error", IDI_ERROR}, std::pair{"warning", IDI_WARNING},
-                                 std::pair{"information", IDI_INFORMATION}, std::pair{"question", IDI_QUESTION}}) {
-    const auto icon = static_cast<HICON>(LoadImageW(nullptr, id, IMAGE_ICON, width, height, LR_SHARED));
-    if (icon && drawn_pixels(icon, width, height, shown.front()) == shown) return name;
-  }
-  return "other";
+  return lindvor::test::system_icon_shown(shown, rect.right - rect.left, rect.bottom - rect.top, shown.front());
 }
 
 BOOL CALLBACK print_control(HWND control, LPARAM) {
@@ -109,15 +53,14 @@ BOOL CALLBACK print_control(HWND control, LPARAM) {
   GetClassNameW(control, class_name, 256);
   RECT rect{};
   GetWindowRect(control, &rect);
-  std::string line = "{\"class\": " + json_string(utf8(class_name)) + ", \"text\": " +
-                     json_string(utf8(text_of(control))) + ", \"rect\": [" + std::to_string(rect.left) + ", " +
-                     std::to_string(rect.top) + ", " + std::to_string(rect.right) + ", " +
-                     std::to_string(rect.bottom) + "], \"visible\": " +
-                     (IsWindowVisible(control) ? "true" : "false");
+  json line = {{"class", utf8_from_utf16(class_name)},
+               {"text", utf8_from_utf16(text_of(control))},
+               {"rect", {rect.left, rect.top, rect.right, rect.bottom}},
+               {"visible", IsWindowVisible(control) != FALSE}};
   if ((GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && lstrcmpiW(class_name, L"Static") == 0) {
-    line += ", \"icon\": " + json_string(icon_of(rect));
+    line["icon"] = icon_of(rect);
   }
-  std::printf("%s}\n", line.c_str());
+  std::printf("%s\n", line.dump(-1, ' ', false, json::error_handler_t::replace).c_str());
   return TRUE;
 }
 
