@@ -1,9 +1,16 @@
 #pragma once
-// Work run from the main thread's message loop once the current message is handled.
+// The main thread's queue, and work run from its message loop once the current message
+// is handled.
 
 #include <functional>
 
+#include "shell/win32/ui_queue.hpp"
+
 namespace lindvor::shell::win32 {
+
+// The main thread's one queue, made by the first call, which must come from the main
+// thread; `post` to it from any thread.
+[[nodiscard]] const UiQueue& main_queue();
 
 // Main thread only. `task` runs after the caller has returned, from whichever message
 // loop runs next: so a modal dialog it shows never runs its nested loop inside the

@@ -12,6 +12,7 @@
 #include "shell/core/page_handler.hpp"
 #include "shell/core/router.hpp"
 #include "shell/win32/com_apartment.hpp"
+#include "shell/win32/deferred_calls.hpp"
 #include "shell/win32/hresult_text.hpp"
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/missing_runtime_dialog.hpp"
@@ -20,7 +21,6 @@
 #include "shell/win32/page_view.hpp"
 #include "shell/win32/single_instance.hpp"
 #include "shell/win32/task_dialogs.hpp"
-#include "shell/win32/ui_queue.hpp"
 #include "shell/win32/user_data_folder.hpp"
 #include "shell/win32/web_view_creation.hpp"
 #include "shell/win32/webview2_runtime.hpp"
@@ -35,7 +35,6 @@ struct Shell {
   Router router;
   win32::Win32DialogHost dialogs;
   FsScope fs_scope;
-  win32::UiQueue ui;
   win32::PageRequests requests;
   std::unique_ptr<win32::MainWindow> window;
   win32::WebView web_view;
@@ -46,7 +45,7 @@ struct Shell {
         router(context.access, builder.take_sets(), builder.take_own_command_handler()),
         dialogs([this] { return window ? window->handle() : nullptr; }),
         fs_scope(context.access),
-        requests(*context.page_files, router, random_launch_key(), ui) {}
+        requests(*context.page_files, router, random_launch_key(), win32::main_queue()) {}
 
   // Ends the message loop; build_and_run then reports the failure.
   void fail(std::string description) {
