@@ -1,8 +1,7 @@
 # Tests of the Windows adapter's own code, run under Wine (wine_session.sh sets it up).
 
 # Unit tests of its parts that need no WebView2 runtime: among them the WebView2 glue,
-# driven through fakes of the SDK's interfaces, and the window. Listed when ctest runs,
-# so that building needs no Wine.
+# driven through fakes of the SDK's interfaces, and the window.
 file(GLOB LINDVOR_WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
 add_executable(lindvor_win32_tests ${LINDVOR_WIN32_TEST_SOURCES})
 target_compile_definitions(lindvor_win32_tests PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
@@ -13,8 +12,7 @@ target_link_libraries(lindvor_win32_tests PRIVATE lindvor_shell_win32 lindvor_ho
 add_custom_command(TARGET lindvor_win32_tests POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:lindvor_webview2> $<TARGET_FILE_DIR:lindvor_win32_tests>
   VERBATIM)
-# A crash under Wine waits for a debugger: the time-out ends it.
-gtest_discover_tests(lindvor_win32_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+lindvor_add_gtests(lindvor_win32_tests 1)
 
 # The dialogs and the single-instance claim, driven as a user would. The driver carries
 # the product's resources, whose manifest selects Common Controls 6 for task dialogs.

@@ -7,11 +7,4 @@ if [ -z "${WINEPREFIX:-}" ] || [ -z "${DISPLAY:-}" ]; then
   exit 2
 fi
 export WINEDEBUG="${WINEDEBUG:--all}"
-# A Windows program ends its lines with CR LF; CMake reads a test list by LF.
-for arg in "$@"; do
-  if [ "$arg" = --gtest_list_tests ]; then
-    /usr/lib/wine/wine64 "$@" | tr -d '\r'
-    exit "${PIPESTATUS[0]}"
-  fi
-done
 exec /usr/lib/wine/wine64 "$@"
