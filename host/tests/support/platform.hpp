@@ -3,11 +3,11 @@
 // test uses the Windows form of its case or skips that case alone, with the reason.
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
 
 #include "shell/core/file_io.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace lindvor::test {
 
@@ -26,14 +26,10 @@ inline std::string file_url(const std::filesystem::path& path) {
 
 // MinGW's standard library makes no symbolic links (and Windows wants a privilege for them).
 inline bool symbolic_links_available() {
-  namespace fs = std::filesystem;
-  std::random_device random;
-  const fs::path link = fs::temp_directory_path() / ("lindvor-link-probe-" + std::to_string(random()));
+  const TempDir dir;
   std::error_code error;
-  fs::create_symlink("target", link, error);
-  if (error) return false;
-  fs::remove(link, error);
-  return true;
+  std::filesystem::create_symlink("target", dir / "link", error);
+  return !error;
 }
 
 }  // namespace lindvor::test

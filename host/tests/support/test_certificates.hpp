@@ -19,14 +19,13 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/temp_dir.hpp"
+
 namespace lindvor::test {
 
 class TestCertificates {
  public:
   TestCertificates() {
-    std::random_device random;
-    m_dir = std::filesystem::temp_directory_path() / ("lindvor-fetch-ca-" + std::to_string(random()));
-    std::filesystem::create_directories(m_dir);
     const Key ca_key(EVP_EC_gen("P-256"));
     const Key server_key(EVP_EC_gen("P-256"));
     if (!ca_key || !server_key) return;
@@ -46,13 +45,6 @@ class TestCertificates {
              return PEM_write_bio_PrivateKey(out, server_key.get(), nullptr, nullptr, 0, nullptr, nullptr);
            });
   }
-  ~TestCertificates() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_dir, ignored);
-  }
-  TestCertificates(const TestCertificates&) = delete;
-  TestCertificates& operator=(const TestCertificates&) = delete;
-
   [[nodiscard]] bool ok() const { return m_ok; }
   [[nodiscard]] std::string path(const char* name) const { return (m_dir / name).string(); }
   [[nodiscard]] std::string ca_pem() const {
@@ -114,7 +106,7 @@ class TestCertificates {
     return out && write_pem(out.get()) == 1;
   }
 
-  std::filesystem::path m_dir;
+  TempDir m_dir;
   bool m_ok = false;
 };
 

@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "shell/core/router.hpp"
 #include "src/lib/dispatch_host_command.hpp"
 #include "tests/support/platform.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace lindvor::test {
 
@@ -115,30 +115,6 @@ class FakeDialogHost final : public shell::DialogHost {
  private:
   std::deque<shell::FileDialogDone> m_file_done;
   std::deque<shell::MessageDone> m_message_done;
-};
-
-// A fresh folder under the system's temp folder, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::random_device random;
-    m_path = std::filesystem::temp_directory_path() / ("lindvor-bridge-" + std::to_string(random()));
-    std::filesystem::create_directories(m_path);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
-  [[nodiscard]] std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
- private:
-  std::filesystem::path m_path;
 };
 
 inline bool running_as_root() {
