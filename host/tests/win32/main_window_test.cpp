@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "config/build_app_context.hpp"
-#include "message_pump.hpp"
 #include "shell/win32/dpi.hpp"
 #include "webview2_fakes.hpp"
 

@@ -446,10 +446,7 @@ class FakeController final : public ComObject<ICoreWebView2Controller4> {
     bounds = value;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override {
-    ++focus_moves;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Close() override {
     ++closes;
@@ -491,7 +488,6 @@ class FakeController final : public ComObject<ICoreWebView2Controller4> {
 
   BOOL visible = FALSE;
   RECT bounds{};
-  int focus_moves = 0;
   int closes = 0;
   std::optional<BOOL> external_drop;
 };
