@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -91,18 +92,27 @@ TEST_F(bridge_call, wrong_key_is_refused_at_once) {
 }
 
 TEST_F(bridge_call, answer_from_a_worker_ends_the_request_once_on_the_main_thread) {
-  own = [this](InvokeCall& call) {
-    workers.emplace_back([respond = std::move(call.respond)] {
+  // The worker holds the call until the main thread has run the answer, so that the
+  // worker, not the main thread, lets go of the call last.
+  std::promise<void> answered;
+  std::future<void> worker_answered = answered.get_future();
+  std::promise<void> main_ran;
+  own = [&](InvokeCall& call) {
+    workers.emplace_back([respond = std::move(call.respond), &answered, ran = main_ran.get_future()] {
       respond(nlohmann::json("fra en tråd"));
       respond(nlohmann::json("twice"));
+      answered.set_value();
+      ran.wait();
     });
     return true;
   };
   route_keyed(R"({"url":"x"})");
-  workers.back().join();
-  workers.clear();
+  worker_answered.wait();
   EXPECT_TRUE(ends.empty()) << "ended before the main thread ran";
   run_posted();
+  main_ran.set_value();
+  workers.back().join();
+  workers.clear();
   ASSERT_EQ(ends.size(), 1u);
   const auto& answer = std::get<TransportResponse>(ends[0]);
   EXPECT_EQ(answer.status, 200);
