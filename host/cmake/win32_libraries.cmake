@@ -40,7 +40,9 @@ set_target_properties(lindvor_webview2 PROPERTIES
 # WebView2.h includes "EventToken.h", which MinGW ships in lower case; Windows' file
 # systems do not tell the two apart, this one does.
 set(LINDVOR_WEBVIEW2_COMPAT ${CMAKE_BINARY_DIR}/webview2-compat)
-file(WRITE ${LINDVOR_WEBVIEW2_COMPAT}/EventToken.h "#include <eventtoken.h>\n")
+# Written only when its text changes: a new time stamp would rebuild everything that
+# includes WebView2.h at every configure.
+file(CONFIGURE OUTPUT ${LINDVOR_WEBVIEW2_COMPAT}/EventToken.h CONTENT "#include <eventtoken.h>\n")
 target_include_directories(lindvor_webview2 SYSTEM INTERFACE ${LINDVOR_WEBVIEW2_DIR}/include ${LINDVOR_WEBVIEW2_COMPAT})
 
 if(LINDVOR_BUILD_TESTS)

@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "shell/core/fatal_error.hpp"
 #include "shell/core/fs_scope.hpp"
@@ -108,8 +107,7 @@ int build_and_run(AppBuilder builder, AppContext context) {
   // A later start brings the running window to the front and ends.
   if (!win32::claim_single_instance(shell->context.settings.app_id, win32::MainWindow::class_name)) return 0;
 
-  const auto runtime = win32::installed_runtime_version();
-  if (const auto* error = std::get_if<HRESULT>(&runtime)) {
+  if (const auto error = win32::missing_runtime()) {
     win32::show_missing_runtime_dialog();
     throw FatalError("Failed to setup app: " + win32::missing_runtime_description(*error));
   }

@@ -7,14 +7,14 @@
 
 namespace lindvor::shell::win32 {
 
-std::variant<std::wstring, HRESULT> installed_runtime_version() {
+std::optional<HRESULT> missing_runtime() {
   wchar_t* raw = nullptr;
   const HRESULT result = GetAvailableCoreWebView2BrowserVersionString(nullptr, &raw);
   const CoTaskMemText version(raw);
   if (FAILED(result)) return result;
   // Some loaders answer success and no version when nothing is installed.
   if (!version) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-  return std::wstring(version.get());
+  return std::nullopt;
 }
 
 std::string missing_runtime_description(HRESULT error) {

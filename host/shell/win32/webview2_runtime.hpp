@@ -3,14 +3,14 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
-#include <variant>
 
 namespace lindvor::shell::win32 {
 
-// The version of the runtime that a web view would start, or the HRESULT that says why
-// there is none.
-[[nodiscard]] std::variant<std::wstring, HRESULT> installed_runtime_version();
+// The HRESULT that says why no web view could start for lack of a runtime; nothing
+// when a runtime is installed.
+[[nodiscard]] std::optional<HRESULT> missing_runtime();
 
 // What follows "Failed to setup app: " when no runtime can be started.
 [[nodiscard]] std::string missing_runtime_description(HRESULT error);
