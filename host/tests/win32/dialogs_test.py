@@ -299,12 +299,15 @@ class SingleInstance(unittest.TestCase):
                 second = self.start()
                 self.assertEqual(second.next_line(), {"event": "second"})
                 self.assertEqual(second.process.wait(timeout=30), 0)
-                deadline = time.monotonic() + 10  # the restore is asynchronous
-                while (state := first.ask("instance"))["iconic"] and time.monotonic() < deadline:
+                # Restoring and activating are asynchronous, and each lands in its own time.
+                in_front = {"iconic": False, "foreground": True}
+                deadline = time.monotonic() + 10
+                while (state := first.ask("instance")) != in_front and time.monotonic() < deadline:
                     time.sleep(0.2)
-                self.assertEqual(state, {"iconic": False, "foreground": True})
+                # Ended here, not at the test's end, so that a failure leaves the next case its own claim.
                 first.stop()
                 other.stop()
+                self.assertEqual(state, in_front)
 
     def test_the_claim_is_per_app_and_ends_with_the_process(self):
         first = self.start()
