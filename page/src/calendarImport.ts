@@ -386,7 +386,7 @@ function readNamedLine(entry: OpenEntry, name: string, line: string, end: number
 export interface CalendarEntries {
   /** The classified shifts, in start order (equal starts keep feed order). */
   shifts: RosterEvent[];
-  /** The entries read to their end, those dropped for a missing or unreadable field among them. */
+  /** The entries begun, those dropped for a missing or unreadable field or cut off before their end among them. */
   entryCount: number;
 }
 
@@ -395,7 +395,7 @@ export function parseCalendar(text: string): RosterEvent[] {
   return readCalendarEntries(text).shifts;
 }
 
-/** The feed's shifts, and how many complete entries it holds, kept or not. */
+/** The feed's shifts, and how many entries it begins, kept or not. */
 export function readCalendarEntries(text: string): CalendarEntries {
   const shifts: RosterEvent[] = [];
   let entryCount = 0;
@@ -406,10 +406,10 @@ export function readCalendarEntries(text: string): CalendarEntries {
   forEachUnfoldedLine(text, (rawLine) => {
     const line = trimWhiteSpace(rawLine);
     if (line === 'BEGIN:VEVENT') {
+      entryCount += 1;
       inside = true;
       entry = openEntry();
     } else if (line === 'END:VEVENT') {
-      if (inside) entryCount += 1;
       inside = false;
       entry.nested = 0;
       // The entry stays until the next BEGIN, so a repeated END finishes it again.

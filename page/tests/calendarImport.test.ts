@@ -319,8 +319,9 @@ describe('parseCalendar', () => {
     ['entries whose starts all fail to read', feed(entry('a', '2024-03-04 07:00'), entry('b', '20240305T0700')), 0, 2],
     ['one kept entry and one dropped', feed(entry('a'), ['UID:b']), 1, 2],
     ['an entry ended twice', `BEGIN:VEVENT\nUID:a\nEND:VEVENT\nEND:VEVENT`, 0, 1],
-    ['an unfinished entry and lower-case boundaries', `begin:vevent\nUID:a\nend:vevent\nBEGIN:VEVENT\nUID:b`, 0, 0],
-  ])('counts the complete entries of a feed with %s, kept or not', (_case, text, shifts, entryCount) => {
+    ['an unfinished entry and lower-case boundaries', `begin:vevent\nUID:a\nend:vevent\nBEGIN:VEVENT\nUID:b`, 0, 1],
+    ['a feed cut inside its first entry', 'BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:20240304T07', 0, 1],
+  ])('counts the entries a feed begins with %s, kept or not', (_case, text, shifts, entryCount) => {
     const read = readCalendarEntries(text);
     expect([read.shifts.length, read.entryCount]).toEqual([shifts, entryCount]);
   });

@@ -48,6 +48,8 @@ const UNREADABLE_CALENDARS: Array<[string, string]> = [
     'BEGIN:VEVENT', 'SUMMARY:Matematik', 'DTSTART:20240304T091000', 'DTEND:20240304T101000', 'END:VEVENT',
     'END:VCALENDAR',
   ].join('\r\n')],
+  ['a text cut inside its first entry', 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:v1\r\nSUMMARY:Dagv'],
+  ['a text cut right after its first entry begins', 'BEGIN:VCALENDAR\nBEGIN:VEVENT\n'],
   ['a feed whose every start is unreadable', [
     'BEGIN:VCALENDAR',
     'BEGIN:VEVENT', 'UID:a', 'DTSTART:2024-03-04T07:00:00', 'DTEND:20240304T150000', 'END:VEVENT',
