@@ -4,7 +4,7 @@ import { showMessage, showSaveDialog, writeTextFile } from './bridge';
 import { exportDrafts } from './exportDrafts';
 import { failureText } from './failures';
 import { writeCalendar } from './icsWriter';
-import { DEFAULT_CATEGORY, updateState } from './store';
+import { DEFAULT_CATEGORY, storeRefusalText, updateStateOrThrow } from './store';
 import { trimWhiteSpace } from './values';
 
 /** The UTC date, year-month-day, of a moment. */
@@ -29,11 +29,19 @@ export async function exportCalendar(now: () => Date = () => new Date()): Promis
   showMessage('ICS-filen er gemt.');
 }
 
-/** "Gem kategori og fritekst": a blank category stores the default; the free text is kept as typed. */
+/**
+ * "Gem kategori og fritekst": a blank category stores the default; the free text is kept as
+ * typed. A refused store is said each time instead of the success, as nothing was saved.
+ */
 export function saveExportSettings(categoryText: string, freeText: string): void {
   const category = trimWhiteSpace(categoryText || DEFAULT_CATEGORY) || DEFAULT_CATEGORY;
   exportDrafts.category = category;
   exportDrafts.freeText = freeText;
-  updateState({ exportCategory: category, exportFreeText: freeText });
+  try {
+    updateStateOrThrow({ exportCategory: category, exportFreeText: freeText });
+  } catch (failure) {
+    showMessage(storeRefusalText(failure));
+    return;
+  }
   showMessage('Eksportindstillinger er gemt.');
 }

@@ -3,7 +3,7 @@
 import { showMessage, showOpenDialog, readTextFile } from './bridge';
 import { failureText } from './failures';
 import { firstPresent, readLineMinutes, readSplitLines } from './functionRecords';
-import { getState, updateStateOrThrow } from './store';
+import { getState, updateStateIfStored } from './store';
 import type { RosterFunction } from './types';
 import { randomUuid } from './uuid';
 import {
@@ -155,7 +155,8 @@ export async function importFunctionList(): Promise<void> {
       return;
     }
     const { functions, added, updated, unchanged } = mergeFunctions(imported, getState().functions);
-    updateStateOrThrow({ functions, activeTab: 'functions' });
+    // A refused store keeps the functions as they were: the import failed.
+    updateStateIfStored({ functions, activeTab: 'functions' });
     showMessage(`${added} funktioner tilføjet, ${updated} opdateret, ${unchanged} uændrede.`);
   } catch (error) {
     showMessage(FAILURE_PREFIX + failureText(error));

@@ -3,14 +3,19 @@
 import { invokeHost, readTextFile, showMessage, showOpenDialog } from './bridge';
 import { applyImport, holdsCalendar, readCalendarEntries } from './calendarImport';
 import { failureText } from './failures';
-import { getState, updateState, updateStateOrThrow } from './store';
-import type { RosterEvent, RosterState } from './types';
+import { getState, updateStateIfStored } from './store';
+import type { RosterEvent } from './types';
 import { toText, trimWhiteSpace } from './values';
 
-/** Replaces every imported shift with the feed's, shows the calendar and the count. */
-function showImported(shifts: RosterEvent[], update: (patch: Partial<RosterState>) => void): void {
+/**
+ * Replaces every imported shift with the feed's, shows the calendar and the count. An
+ * import that local storage refuses is thrown and changes nothing: kept only in memory,
+ * the shifts would be lost at the next start, and a state too big to store would refuse
+ * every later change too.
+ */
+function importShifts(shifts: RosterEvent[]): void {
   const { events, message } = applyImport(shifts);
-  update({ events, activeTab: 'calendar' });
+  updateStateIfStored({ events, activeTab: 'calendar' });
   showMessage(message);
 }
 
@@ -50,26 +55,22 @@ export async function importFromUrl(): Promise<void> {
   }
   try {
     const text = toText(await invokeHost('fetch_ics', { url }));
-    showImported(readCalendar(text, DOWNLOAD_FAILURES), updateStateOrThrow);
+    importShifts(readCalendar(text, DOWNLOAD_FAILURES));
   } catch (failure) {
     showMessage(`Kunne ikke hente kalender: ${failureText(failure)}`);
   }
 }
 
-/** A cancelled dialog does nothing; a failure of the dialog, the read or the text is shown. */
+/** A cancelled dialog does nothing; a failure of the dialog, the read, the text or the store is shown. */
 export async function importFromFile(): Promise<void> {
-  let shifts: RosterEvent[];
   try {
     const path = await showOpenDialog({
       multiple: false,
       filters: [{ name: 'ICS', extensions: ['ics', 'txt'] }],
     });
     if (typeof path !== 'string') return;
-    shifts = readCalendar(await readTextFile(path), FILE_FAILURES);
+    importShifts(readCalendar(await readTextFile(path), FILE_FAILURES));
   } catch (failure) {
     showMessage(`Kunne ikke indlæse filen: ${failureText(failure)}`);
-    return;
   }
-  // A refused store is told by the store itself: the shifts are imported, only not kept.
-  showImported(shifts, updateState);
 }

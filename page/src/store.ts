@@ -94,9 +94,14 @@ export function getState(): RosterState {
   return state;
 }
 
-export function saveState(): void {
-  storage.setItem(STATE_KEY, JSON.stringify(state));
+/** Writes `whole` under the current key; throws what local storage throws. */
+function store(whole: RosterState): void {
+  storage.setItem(STATE_KEY, JSON.stringify(whole));
   refusalShown = false;
+}
+
+export function saveState(): void {
+  store(state);
 }
 
 /** Stores the state; a refused write comes back as its failure rather than thrown. */
@@ -109,10 +114,15 @@ function tryToStore(): { failure: unknown } | undefined {
   }
 }
 
+/** What the user is told when local storage refuses a change that the page keeps in memory. */
+export function storeRefusalText(failure: unknown): string {
+  return `Kunne ikke gemme i appens lokale lager: ${failureText(failure)} Ændringer går tabt, når appen lukkes.`;
+}
+
 function tellRefusalOnce(failure: unknown): void {
   if (refusalShown) return;
   refusalShown = true;
-  tellUser(`Kunne ikke gemme i appens lokale lager: ${failureText(failure)} Ændringer går tabt, når appen lukkes.`);
+  tellUser(storeRefusalText(failure));
 }
 
 /**
@@ -126,14 +136,27 @@ export function updateState(patch: Partial<RosterState>): void {
 }
 
 /**
- * As `updateState`, but a refused store is thrown after the render, for actions that report
- * it in their own words; that report counts as telling the user, until a store succeeds again.
+ * As `updateState`, but a refused store is thrown after the render, for actions that must not
+ * report success for it; their report counts as telling the user, until a store succeeds again.
  */
 export function updateStateOrThrow(patch: Partial<RosterState>): void {
   const refused = mergeStoreAndRender(patch);
   if (!refused) return;
   refusalShown = true;
   throw refused.failure;
+}
+
+/**
+ * For a change that is worth nothing unless kept, such as an import: the merged state
+ * becomes the page's only once stored, and is rendered. A refused store is thrown and
+ * leaves the state and the screen as they were, so that a state too big to store does
+ * not stay behind and block every later change.
+ */
+export function updateStateIfStored(patch: Partial<RosterState>): void {
+  const merged = { ...state, ...patch };
+  store(merged);
+  state = merged;
+  render();
 }
 
 /** The road every change takes; a refused store is handed back, as the screen must follow the state either way. */

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { RosterState } from '../src/types';
-import { fakeBridge, makeFunction, makeShift, settle, startPage } from './support';
+import { fakeBridge, makeFunction, makeShift, refuseWrites, settle, startPage } from './support';
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -174,6 +174,23 @@ describe('export settings view', () => {
     expect(field(root, 'exportCategoryDraft').value).toBe(stored);
     expect(field<HTMLTextAreaElement>(root, 'exportFreeTextDraft').value).toBe(freeText);
     expect(alert).toHaveBeenCalledWith('Eksportindstillinger er gemt.');
+  });
+
+  it('says each time that nothing was saved while local storage refuses the settings, never that they were', () => {
+    const { root, storage } = startPage(exportState);
+    const setItem = refuseWrites(storage);
+    for (const category of ['Vagter', 'Vagter A']) {
+      type(field(root, 'exportCategoryDraft'), category);
+      field(root, 'saveExportSettings').click();
+    }
+    const refusal = 'Kunne ikke gemme i appens lokale lager: The quota has been exceeded. Ændringer går tabt, når appen lukkes.';
+    expect(alert.mock.calls).toEqual([[refusal], [refusal]]);
+    // Kept for this session, as the text says.
+    expect(field(root, 'exportCategoryDraft').value).toBe('Vagter A');
+    setItem.mockRestore();
+    field(root, 'saveExportSettings').click();
+    expect(alert).toHaveBeenLastCalledWith('Eksportindstillinger er gemt.');
+    expect(storage.stored().exportCategory).toBe('Vagter A');
   });
 
   it('writes the stored category and free text, not the unsaved drafts', async () => {

@@ -384,16 +384,18 @@ describe('importFunctionList', () => {
     expect(alert).toHaveBeenCalledWith('Kunne ikke importere Tarvesk Tallora JSON: forbidden path: /etc/passwd');
   });
 
-  it('reports a failed store in its own words once, and shows the merged list kept in memory', async () => {
-    const page = startPage({ activeTab: 'import', functions: [] });
+  it('fails in its own words when the store is refused, keeping the functions and the view as they were', async () => {
+    const page = startPage({ activeTab: 'import', functions: [makeFunction({ id: 'egen', name: 'Egen' })] });
+    const before = getState().functions;
     hostWithFile(FIXTURE_TEXT);
-    refuseWrites(page.storage);
+    const setItem = refuseWrites(page.storage);
     await importFunctionList();
-    expect(getState().functions).toHaveLength(4);
-    expect(getState().activeTab).toBe('functions');
-    expect(page.root.querySelector('.function-grid')).not.toBeNull();
-    (page.root.querySelector('[data-tab="import"]') as HTMLElement).click();
     expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke importere Tarvesk Tallora JSON: The quota has been exceeded.');
+    expect(getState().functions).toBe(before);
+    expect(page.root.querySelector('main h2')?.textContent).toBe('Importér lindvor');
+    setItem.mockRestore();
+    (page.root.querySelector('[data-tab="functions"]') as HTMLElement).click();
+    expect(page.storage.stored()).toMatchObject({ activeTab: 'functions', functions: before });
   });
 
   it('is started by the functions view button', async () => {

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { importFromFile, importFromUrl } from '../src/importActions';
 import { getState } from '../src/store';
 import type { RosterEvent } from '../src/types';
-import { fakeBridge, makeFunction, makeShift, refuseWrites, SAMPLES, startPage } from './support';
+import { fakeBridge, limitWrites, makeFunction, makeShift, SAMPLES, startPage } from './support';
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -117,17 +117,6 @@ describe('importFromUrl', () => {
     expect(root.querySelector('main h2')?.textContent).toBe('Importér lindvor');
   });
 
-  it('shows the calendar before a refused store is reported, in its own words only, also at the next change', async () => {
-    const { storage, root } = startPage({ url: 'https://vagt.example/feed.ics', events: earlier() });
-    fakeBridge(() => FEED);
-    refuseWrites(storage);
-    const alert = spyMessages();
-    await importFromUrl();
-    expect(root.querySelector('main h2')?.textContent).toBe('Kalender / eksportpreview');
-    (root.querySelector('[data-tab="functions"]') as HTMLElement).click();
-    expect(alert).toHaveBeenCalledExactlyOnceWith('Kunne ikke hente kalender: The quota has been exceeded.');
-  });
-
   it.each(NOT_CALENDARS)('keeps the shifts when the answer is %s', async (_case, bytes) => {
     const { storage } = startPage({ url: 'https://vagt.example/', events: earlier() });
     const before = storage.getItem('tarvesk-lindvor-state-v4');
@@ -197,18 +186,6 @@ describe('importFromFile', () => {
     expect(getState().events).toEqual(earlier());
   });
 
-  it('imports and shows the shifts when local storage is full, and says they are not kept', async () => {
-    const { storage, root } = startPage({ events: earlier(), functions });
-    fakeBridge((command) => (command === 'plugin:dialog|open' ? '/home/vagt/feed.ics' : [...new TextEncoder().encode(FEED)]));
-    refuseWrites(storage);
-    const alert = spyMessages();
-    await importFromFile();
-    expect(alert.mock.calls).toEqual([
-      ['Kunne ikke gemme i appens lokale lager: The quota has been exceeded. Ændringer går tabt, når appen lukkes.'],
-      [COUNT_MESSAGE],
-    ]);
-    expect(root.querySelectorAll('main tbody tr')).toHaveLength(2);
-  });
 });
 
 /** The two roads a calendar text takes into the page, each with its own words for a failure. */
@@ -216,14 +193,47 @@ const ROADS = [
   ['importFromUrl', {
     answer: (text: string) => fakeBridge(() => text),
     run: importFromUrl,
+    prefix: 'Kunne ikke hente kalender: ',
     failure: 'Kunne ikke hente kalender: Ingen af kalenderens poster kunne læses (UID, DTSTART eller DTEND mangler eller kan ikke læses).',
   }],
   ['importFromFile', {
     answer: (text: string) => fakeBridge((command) => (command === 'plugin:dialog|open' ? '/home/vagt/feed.ics' : [...bytesOf(text)])),
     run: importFromFile,
+    prefix: 'Kunne ikke indlæse filen: ',
     failure: 'Kunne ikke indlæse filen: Ingen af filens poster kunne læses (UID, DTSTART eller DTEND mangler eller kan ikke læses).',
   }],
 ] as const;
+
+/** A feed of `count` day shifts from 2024-01-01 on. */
+function longFeed(count: number): string {
+  const lines = ['BEGIN:VCALENDAR'];
+  for (let day = 0; day < count; day += 1) {
+    const date = new Date(Date.UTC(2024, 0, 1 + day)).toISOString().slice(0, 10).replaceAll('-', '');
+    lines.push('BEGIN:VEVENT', `UID:vagt-${day}`, 'SUMMARY:Dagvagt', `DTSTART:${date}T070000`, `DTEND:${date}T150000`, 'END:VEVENT');
+  }
+  lines.push('END:VCALENDAR');
+  return lines.join('\r\n');
+}
+
+describe.each(ROADS)('%s into a local storage that refuses it', (_road, { answer, run, prefix }) => {
+  it('fails, keeps the earlier shifts on screen and in memory, and stores the next change as usual', async () => {
+    const { storage, root } = startPage({ url: 'https://vagt.example/', events: earlier(), functions, activeTab: 'import' });
+    const before = storage.getItem('tarvesk-lindvor-state-v4');
+    // Room for the state as it is and a little more, not for a year of shifts.
+    limitWrites(storage, JSON.stringify(getState()).length + 200);
+    answer(longFeed(366));
+    const alert = spyMessages();
+    await run();
+    expect(alert).toHaveBeenCalledExactlyOnceWith(`${prefix}The quota has been exceeded.`);
+    expect(getState().events).toEqual(earlier());
+    expect(root.querySelector('main h2')?.textContent).toBe('Importér lindvor');
+    expect(storage.getItem('tarvesk-lindvor-state-v4')).toBe(before);
+
+    (root.querySelector('[data-tab="functions"]') as HTMLElement).click();
+    expect(storage.stored()).toMatchObject({ activeTab: 'functions', events: earlier() });
+    expect(alert).toHaveBeenCalledTimes(1);
+  });
+});
 
 describe.each(ROADS)('%s of a calendar with few or no readable entries', (_road, { answer, run, failure }) => {
   if (!hasOutlookExport) {

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { getState, initStore, loadState, STATE_KEY, storeUrlWithoutRender, updateState, updateStateOrThrow } from '../src/store';
+import { getState, initStore, loadState, STATE_KEY, storeUrlWithoutRender, updateState, updateStateIfStored, updateStateOrThrow } from '../src/store';
 import { MemoryStorage, refuseWrites, UUID_V4 } from './support';
 
 function storageWith(items: Record<string, string>): MemoryStorage {
@@ -172,6 +172,23 @@ describe('updateState', () => {
       expect(getState().url).toBe('ny');
       expect(render).toHaveBeenCalledTimes(1);
       expect(tellUser).not.toHaveBeenCalled();
+    });
+
+    it('keeps the state and the screen as they were when a change that must be kept is refused', () => {
+      updateState({ url: 'før' });
+      render.mockClear();
+      const setItem = refuseWrites(storage);
+      expect(() => updateStateIfStored({ url: 'stor', activeTab: 'calendar' })).toThrow('The quota has been exceeded.');
+      expect(getState()).toMatchObject({ url: 'før', activeTab: 'import' });
+      expect(render).not.toHaveBeenCalled();
+      // Nothing in memory was lost, so a later refusal is still news to the user.
+      updateState({ activeTab: 'functions' });
+      expect(tellUser).toHaveBeenCalledExactlyOnceWith(WARNING);
+
+      setItem.mockRestore();
+      updateStateIfStored({ url: 'stor' });
+      expect(storage.stored()).toMatchObject({ url: 'stor', activeTab: 'functions' });
+      expect(render).toHaveBeenCalledTimes(2);
     });
 
     it('counts an action that reports the refusal as having told the user, until a store succeeds again', () => {

@@ -27,10 +27,21 @@ export class MemoryStorage implements StateStorage {
   }
 }
 
+const quotaExceeded = () => new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+
 /** Makes every later store fail as a full local storage does; returns the spy. */
 export function refuseWrites(storage: StateStorage) {
   return vi.spyOn(storage, 'setItem').mockImplementation(() => {
-    throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    throw quotaExceeded();
+  });
+}
+
+/** Gives `storage` a quota, as the web view's is: a text longer than `length` is refused. */
+export function limitWrites(storage: MemoryStorage, length: number) {
+  const setItem = storage.setItem.bind(storage);
+  return vi.spyOn(storage, 'setItem').mockImplementation((key, value) => {
+    if (value.length > length) throw quotaExceeded();
+    setItem(key, value);
   });
 }
 
