@@ -1,35 +1,45 @@
-// DOM helpers: binding controls (one the rendered view lacks is skipped), and
-// replacing the rows of a table body that changed.
+// DOM helpers: the controls of what the page shows, served by listeners on its root,
+// and patching the rows of a table body that changed.
 
-type Handler<E extends Element> = (element: E, event: Event) => void;
+import { patchElement } from './morph';
 
-export function onId<E extends HTMLElement = HTMLElement>(
-  root: ParentNode,
-  id: string,
-  type: string,
-  handler: Handler<E>,
-): void {
-  const element = root.querySelector<E>(`#${id}`);
-  element?.addEventListener(type, (event) => handler(element, event));
+/** What an event on a control of the page does. */
+export interface Control {
+  /** A click on a button, the change or the input event on any other control. */
+  readonly on: 'click' | 'change' | 'input';
+  readonly selector: string;
+  readonly handle: (element: HTMLElement, event: Event) => void;
 }
 
-export function onEach<E extends HTMLElement = HTMLElement>(
-  root: ParentNode,
-  selector: string,
-  type: string,
-  handler: Handler<E>,
-): void {
-  root.querySelectorAll<E>(selector).forEach((element) => {
-    element.addEventListener(type, (event) => handler(element, event));
-  });
+const CONTROL_EVENTS = ['click', 'change', 'input'] as const;
+
+/**
+ * Listens once on `root` for the events of every control: the elements stay from one render
+ * to the next, so a listener on each would have to be added to the new ones alone. The
+ * first of `shown()` whose selector the event's element matches handles it.
+ */
+export function serveControls(root: HTMLElement, shown: () => readonly Control[]): void {
+  for (const type of CONTROL_EVENTS) {
+    root.addEventListener(type, (event) => {
+      if (!(event.target instanceof Element)) return;
+      for (const control of shown()) {
+        if (control.on !== type) continue;
+        const element = event.target.closest<HTMLElement>(control.selector);
+        if (element && root.contains(element)) {
+          control.handle(element, event);
+          return;
+        }
+      }
+    });
+  }
 }
 
 /**
- * Turns the rows of `body`, built from the markup `shown`, into those of `next`:
- * the rows both lists begin and end with stay as they are, and only the ones
- * between are replaced. One changed shift so costs one row, not the table.
+ * Turns the rows of `body`, built from the markup `shown`, into those of `next`: the
+ * rows both lists begin and end with stay untouched, and only the ones between are
+ * patched, added or removed. One changed shift so costs one row, not the table.
  */
-export function replaceChangedRows(body: HTMLTableSectionElement, shown: readonly string[], next: readonly string[]): void {
+export function patchChangedRows(body: HTMLTableSectionElement, shown: readonly string[], next: readonly string[]): void {
   let start = 0;
   while (start < shown.length && start < next.length && shown[start] === next[start]) start += 1;
   let shownEnd = shown.length;
@@ -38,15 +48,17 @@ export function replaceChangedRows(body: HTMLTableSectionElement, shown: readonl
     shownEnd -= 1;
     nextEnd -= 1;
   }
-  if (shownEnd > start) {
-    const changed = document.createRange();
-    changed.setStartBefore(body.rows[start]);
-    changed.setEndAfter(body.rows[shownEnd - 1]);
-    changed.deleteContents();
+  const patchedEnd = Math.min(shownEnd, nextEnd);
+  for (let index = start; index < patchedEnd; index += 1) patchElement(body.rows[index], next[index]);
+  if (shownEnd > patchedEnd) {
+    const removed = document.createRange();
+    removed.setStartBefore(body.rows[patchedEnd]);
+    removed.setEndAfter(body.rows[shownEnd - 1]);
+    removed.deleteContents();
   }
-  if (nextEnd > start) {
-    const markup = next.slice(start, nextEnd).join('');
-    const following = body.rows[start];
+  if (nextEnd > patchedEnd) {
+    const markup = next.slice(patchedEnd, nextEnd).join('');
+    const following = body.rows[patchedEnd];
     if (following) following.insertAdjacentHTML('beforebegin', markup);
     else body.insertAdjacentHTML('beforeend', markup);
   }

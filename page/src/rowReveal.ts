@@ -21,21 +21,30 @@ function afterNextPaint(step: () => void): void {
 let currentRun = 0;
 
 /**
- * Hides the rows of the view just rendered in `root` that lie past the first screens,
- * and shows them again slice by slice between paints. The next full render takes over.
+ * Hides the rows that the render just put into the tables of `root`'s view past the first
+ * screens, and shows every hidden row again slice by slice between paints. Rows already
+ * shown stay shown, and rows an earlier render still holds back are taken over.
  */
-export function revealRows(root: HTMLElement, viewport: Viewport = window, nextSlice = afterNextPaint): void {
+export function revealRows(
+  root: HTMLElement,
+  addedRows: readonly HTMLTableRowElement[],
+  viewport: Viewport,
+  nextSlice = afterNextPaint,
+): void {
   currentRun += 1;
   const run = currentRun;
-  // Read before the new rows are laid out, so the rows down to where the view is scrolled come first.
   const firstRows = Math.ceil((viewport.scrollY + viewport.innerHeight) / LOWEST_ROW);
+  const added = new Set(addedRows);
   const waiting: HTMLTableRowElement[] = [];
   for (const body of root.querySelectorAll('main tbody')) {
     const rows = (body as HTMLTableSectionElement).rows;
-    for (let index = firstRows; index < rows.length; index += 1) waiting.push(rows[index]);
+    for (let index = 0; index < rows.length; index += 1) {
+      const row = rows[index];
+      if (index >= firstRows && added.has(row)) row.hidden = true;
+      if (row.hidden) waiting.push(row);
+    }
   }
   if (waiting.length === 0) return;
-  for (const row of waiting) row.hidden = true;
   let next = 0;
   const showSlice = (): void => {
     if (run !== currentRun) return;

@@ -1,24 +1,16 @@
-// The page frame: header, tab bar, the active view, handler binding and the error card.
+// The page frame: header, tab bar, the active view patched into the page, its controls and the error card.
 
-import { onEach, onId } from './dom';
+import { serveControls, type Control } from './dom';
 import { escapeHtml } from './html';
-import { revealRows } from './rowReveal';
-import {
-  followFocusMove,
-  noteFocus,
-  noteScrolls,
-  PAGE_TOP,
-  restoreFocus,
-  restoreScrolls,
-  type WindowScroll,
-} from './screenPlace';
+import { patchChildren } from './morph';
+import { revealRows, type Viewport } from './rowReveal';
 import { getState, updateState } from './store';
 import type { TabKey } from './types';
-import { bindCalendarView, renderCalendarView, updateCalendarView } from './views/calendarView';
+import { calendarViewControls, calendarViewRendered, renderCalendarView, updateCalendarView } from './views/calendarView';
 import { renderExportPostsView } from './views/exportPostsView';
-import { bindExportView, renderExportView } from './views/exportView';
-import { bindFunctionsView, renderFunctionsView } from './views/functionsView';
-import { bindImportView, renderImportView } from './views/importView';
+import { exportViewControls, renderExportView } from './views/exportView';
+import { functionsViewControls, renderFunctionsView } from './views/functionsView';
+import { importViewControls, renderImportView } from './views/importView';
 
 export const TABS: ReadonlyArray<{ key: TabKey; label: string }> = [
   { key: 'import', label: 'Import' },
@@ -30,20 +22,30 @@ export const TABS: ReadonlyArray<{ key: TabKey; label: string }> = [
 
 interface View {
   render(): string;
-  /** Binds the controls of the view just rendered. */
-  bind?(root: HTMLElement): void;
+  readonly controls?: readonly Control[];
+  /** Told of every render of the whole page that showed the view. */
+  rendered?(root: HTMLElement): void;
   /** Brings the view already on screen up to the state in place; false when it cannot. */
   update?(root: HTMLElement): boolean;
 }
 
 // A map, not an object: a stored tab key such as "toString" must not find an inherited property.
 const VIEWS: ReadonlyMap<unknown, View> = new Map<unknown, View>([
-  ['import', { render: renderImportView, bind: bindImportView }],
-  ['calendar', { render: renderCalendarView, bind: bindCalendarView, update: updateCalendarView }],
-  ['functions', { render: renderFunctionsView, bind: bindFunctionsView }],
+  ['import', { render: renderImportView, controls: importViewControls }],
+  [
+    'calendar',
+    { render: renderCalendarView, controls: calendarViewControls, rendered: calendarViewRendered, update: updateCalendarView },
+  ],
+  ['functions', { render: renderFunctionsView, controls: functionsViewControls }],
   ['exportposts', { render: renderExportPostsView }],
 ]);
-const EXPORT_VIEW: View = { render: renderExportView, bind: bindExportView };
+const EXPORT_VIEW: View = { render: renderExportView, controls: exportViewControls };
+
+const TAB_CONTROL: Control = {
+  on: 'click',
+  selector: '[data-tab]',
+  handle: (button) => updateState({ activeTab: button.dataset.tab ?? '' }),
+};
 
 /** What the error card's reset needs from the web view. */
 export interface PageControls {
@@ -52,8 +54,8 @@ export interface PageControls {
 }
 
 /** What a render needs from the window: its height and its scroll offset. */
-export interface PageWindow extends WindowScroll {
-  readonly innerHeight: number;
+export interface PageWindow extends Viewport {
+  scrollTo(x: number, y: number): void;
 }
 
 let root: HTMLElement;
@@ -61,12 +63,16 @@ let controls: PageControls;
 let pageWindow: PageWindow;
 /** The tab whose view the page shows; none after the error card. */
 let shownTab: unknown;
+/** The controls of what the page shows. */
+let shownControls: readonly Control[] = [];
 
 export function initShell(appRoot: HTMLElement, pageControls: PageControls, shownIn: PageWindow = window): void {
   root = appRoot;
   controls = pageControls;
   pageWindow = shownIn;
   shownTab = undefined;
+  shownControls = [];
+  serveControls(root, () => shownControls);
 }
 
 export function renderTabs(): string {
@@ -84,41 +90,40 @@ function renderErrorCard(): void {
     '<section class="card"><h2>Tarvesk Lindvor</h2>' +
     '<p>Der opstod en fejl i visningen, men appen er ikke låst.</p>' +
     '<button id="resetApp">Nulstil lokale data</button></section>';
-  onId(root, 'resetApp', 'click', () => {
-    controls.clearStorage();
-    controls.reload();
-  });
+  shownControls = [
+    {
+      on: 'click',
+      selector: '#resetApp',
+      handle: () => {
+        controls.clearStorage();
+        controls.reload();
+      },
+    },
+  ];
 }
 
 export function renderApp(): void {
   try {
     const tab = getState().activeTab;
     const view = VIEWS.get(tab) ?? EXPORT_VIEW;
-    // The user's place is kept, so that a change made from the keyboard loses no keystrokes.
-    const focus = noteFocus(root);
     // The header and the tab bar follow the tab alone, so a change within the view may stay within it.
-    if (tab === shownTab && view.update?.(root)) {
-      // A row replaced in place takes its focused select with it.
-      restoreFocus(root, focus);
-      return;
-    }
-    // A view shown anew starts at its top.
-    const scrolls = tab === shownTab ? noteScrolls(root, pageWindow) : PAGE_TOP;
-    const replaced = [...root.children];
-    root.innerHTML =
+    if (tab === shownTab && view.update?.(root)) return;
+    const switched = tab !== shownTab;
+    // Read while the layout is clean: the web view lays out the page to answer once it has changed.
+    const scrollY = switched ? 0 : pageWindow.scrollY;
+    const markup =
       '<header><h1>Tarvesk Lindvor</h1><p>Importér, tilpas og eksportér lindvorer som ICS.</p></header>' +
       renderTabs() +
       `<main>${view.render()}</main>`;
+    // A view switched to is shown anew, from its top: none of its elements come from the last view.
+    if (switched) root.querySelector('main')?.replaceChildren();
+    const addedRows = patchChildren(root, markup);
     shownTab = tab;
-    onEach(root, '[data-tab]', 'click', (button) => {
-      updateState({ activeTab: button.dataset.tab ?? '' });
-    });
-    view.bind?.(root);
-    // The offset the window is about to get, read before the new rows are laid out.
-    revealRows(root, { innerHeight: pageWindow.innerHeight, scrollY: scrolls.y });
-    restoreFocus(root, focus);
-    restoreScrolls(root, pageWindow, scrolls);
-    followFocusMove(replaced, root);
+    shownControls = [TAB_CONTROL, ...(view.controls ?? [])];
+    view.rendered?.(root);
+    revealRows(root, addedRows, { innerHeight: pageWindow.innerHeight, scrollY });
+    // After the reveal has hidden the rows past the first screens, which then need no layout.
+    if (switched) pageWindow.scrollTo(0, 0);
   } catch (error) {
     console.error(error);
     renderErrorCard();

@@ -188,6 +188,13 @@ describe('changes while the preview is shown', () => {
     return main;
   }
 
+  /**
+   * The markup of what `main` shows, but for which options are marked selected: patching
+   * marks the option a select shows, where the markup may mark none. The choices shown
+   * are compared on their own.
+   */
+  const shownMarkup = (main: HTMLElement) => main.innerHTML.replaceAll(' selected=""', '');
+
   /** The choice each select shows, which the markup alone does not tell once a user has chosen. */
   const choicesShown = (main: ParentNode) => [...main.querySelectorAll('select')].map((select) => select.selectedIndex);
 
@@ -213,24 +220,36 @@ describe('changes while the preview is shown', () => {
     const { main } = showPreview({ functions, events, includeFreeDays: true });
     action(main)();
     const expected = fullRender();
-    expect(main.innerHTML).toBe(expected.innerHTML);
+    expect(shownMarkup(main)).toBe(shownMarkup(expected));
     expect(choicesShown(main)).toEqual(choicesShown(expected));
   });
 
-  it('replaces only the rows of the changed shift and keeps the others as they are', () => {
+  it('patches only the row of the changed shift, keeping every element and the focus on its select', () => {
     const { main } = showPreview({ functions, events });
     const before = [...main.querySelectorAll('tbody tr')];
+    const select = selectOf(main, 'v2');
+    select.focus();
+    const touched = new Set<Element>();
+    new MutationObserver((records) => {
+      for (const { target } of records) {
+        const row = (target instanceof Element ? target : target.parentElement)?.closest('tbody tr');
+        if (row) touched.add(row);
+      }
+    }).observe(main, { subtree: true, childList: true, attributes: true, characterData: true });
     choose(main, 'v2', 'nat')();
     const after = [...main.querySelectorAll<HTMLTableRowElement>('tbody tr')];
-    expect(after.map((row) => before.includes(row))).toEqual([true, false, true, true, true, true]);
+    expect(after.filter((row, index) => row !== before[index])).toEqual([]);
     expect(after[1].cells[2].textContent).toBe('Nattevagt');
+    expect(selectOf(main, 'v2')).toBe(select);
+    expect(document.activeElement).toBe(select);
+    // Observers are told after the task; a microtask later is enough.
+    return Promise.resolve().then(() => expect([...touched]).toEqual([after[1]]));
   });
 
   it('renders whole again when its rows were changed behind its back', () => {
     const { main } = showPreview({ functions, events });
     main.querySelector('tbody tr')?.remove();
     updateState({ includeFreeDays: true });
-    expect(main.isConnected).toBe(false);
-    expect(document.querySelector('main')?.innerHTML).toBe(fullRender().innerHTML);
+    expect(shownMarkup(document.querySelector('main') as HTMLElement)).toBe(shownMarkup(fullRender()));
   });
 });

@@ -6,7 +6,7 @@ vi.mock('../src/views/importView', () => ({
   renderImportView: () => {
     throw new Error('view failed');
   },
-  bindImportView: () => {},
+  importViewControls: [],
 }));
 
 describe('error card', () => {

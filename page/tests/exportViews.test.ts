@@ -102,11 +102,11 @@ describe('export settings view', () => {
   function change(input: HTMLInputElement, value: string | boolean): void {
     if (typeof value === 'boolean') input.checked = value;
     else input.value = value;
-    input.dispatchEvent(new Event('change'));
+    input.dispatchEvent(new Event('change', { bubbles: true }));
   }
   function type(input: HTMLInputElement | HTMLTextAreaElement, value: string): void {
     input.value = value;
-    input.dispatchEvent(new Event('input'));
+    input.dispatchEvent(new Event('input', { bubbles: true }));
   }
 
   it('shows the stored settings, the drafts and the post count', () => {

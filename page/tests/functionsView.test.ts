@@ -212,7 +212,7 @@ describe('functions view handlers', () => {
     ['emptied minutes as 0', 'alarmMinutes', '', 0],
     ['negative minutes as typed', 'alarmMinutes', '-5', -5],
     ['fractional minutes as typed', 'alarmMinutes', '2.5', 2.5],
-  ])('stores %s on change and rebuilds the card', (_case, field, value, expected) => {
+  ])('stores %s on change and shows it in the same control, patched in place', (_case, field, value, expected) => {
     const page = showFunctions([makeFunction({ id: 'other', name: 'Aften' }), makeFunction({ id: 'fn-1' })]);
     const selector = `[data-fn="fn-1"][data-field="${field}"]`;
     const [loadedOther, loaded] = getState().functions;
@@ -222,7 +222,7 @@ describe('functions view handlers', () => {
     expect(changed).toEqual({ ...loaded, [field]: expected });
     expect(other).toEqual(loadedOther);
     const after = control(selector);
-    expect(after).not.toBe(before);
+    expect(after).toBe(before);
     const shown = after.type === 'checkbox' ? after.checked : after.value;
     expect(shown).toBe(typeof expected === 'number' ? String(expected) : expected);
   });

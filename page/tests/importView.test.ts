@@ -44,7 +44,7 @@ describe('import view', () => {
     const input = byId<HTMLInputElement>(root, 'url');
     input.focus();
     input.value = ' https://vagt';
-    input.dispatchEvent(new Event('input'));
+    input.dispatchEvent(new Event('input', { bubbles: true }));
     expect(storage.stored().url).toBe(' https://vagt');
     expect(byId(root, 'url')).toBe(input);
     expect(document.activeElement).toBe(input);

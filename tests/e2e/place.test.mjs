@@ -86,6 +86,54 @@ describe('the user\'s place across a re-render', () => {
     assert.equal(await app.execute('return scrollY'), windowScroll);
   });
 
+  // The field hands in its text as the mouse button goes down on the control clicked; the
+  // click lands only if that control is still the same element when the button comes up.
+  const clickRightAfterTyping = [
+    {
+      name: 'the function\'s "Alarm" box',
+      field: 'input[data-fn="fn-aften"][data-field="name"]',
+      typed: ' M3',
+      target: 'input[data-fn="fn-aften"][data-field="alarmEnabled"]',
+      kept: (state) => {
+        const fn = state.functions.find(({ id }) => id === 'fn-aften');
+        return fn.name === 'Aftenvagt M3' && fn.alarmEnabled === true;
+      },
+      shown: 'return document.querySelector(\'input[data-fn="fn-aften"][data-field="alarmEnabled"]\').checked',
+    },
+    {
+      name: '"Tilføj splitlinje"',
+      field: 'input[data-fn="fn-kursus"][data-field="keywords"]',
+      typed: ', modul',
+      target: 'button[data-add-split="fn-kursus"]',
+      kept: (state) => {
+        const fn = state.functions.find(({ id }) => id === 'fn-kursus');
+        return fn.keywords === 'kursus, undervisning, modul' && fn.splitLines.length === 1;
+      },
+      shown: 'return document.querySelectorAll(\'[data-split="fn-kursus"][data-field="title"]\').length === 1',
+    },
+    {
+      name: 'a tab',
+      field: 'input[data-fn="fn-nat"][data-field="location"]',
+      typed: 'Afsnit N2',
+      target: '[data-tab="calendar"]',
+      kept: (state) =>
+        state.functions.find(({ id }) => id === 'fn-nat').location === 'Afsnit N2' && state.activeTab === 'calendar',
+      shown: 'return document.querySelector(".tab.active").dataset.tab === "calendar" && !!document.querySelector("main tbody")',
+    },
+  ];
+
+  for (const { name, field, typed, target, kept, shown } of clickRightAfterTyping) {
+    it(`acts on a click on ${name} right after typing in a field`, { timeout: TIMEOUT }, async () => {
+      await showView(app, 'functions');
+      await app.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" })', [field]);
+      await app.click(field);
+      await app.keys(typed);
+      await app.click(target);
+      await app.waitFor(async () => kept(await storedState(app)));
+      assert.equal(await app.execute(shown), true);
+    });
+  }
+
   it('shows a view switched to from its top', { timeout: TIMEOUT }, async () => {
     await showView(app, 'exportposts');
     const bottom = await app.execute('scrollTo(0, document.documentElement.scrollHeight); return scrollY;');

@@ -1,8 +1,9 @@
 import { manualChoice, setShiftFunction } from '../classify';
 import { localInstant } from '../dates';
-import { replaceChangedRows } from '../dom';
+import { patchChangedRows, type Control } from '../dom';
 import { buildExportPosts, functionOfShift } from '../exportPosts';
 import { escapeHtml } from '../html';
+import { patchElement } from '../morph';
 import { getState } from '../store';
 import type { ExportPost, RosterFunction } from '../types';
 import { toText } from '../values';
@@ -89,9 +90,9 @@ function calendarContent(): CalendarContent {
   return { stats: statsLine(posts), rows: posts.map((post) => postRow(post, options)) };
 }
 
-// The rows each table body on screen was built from: a later change then replaces
-// only the rows whose markup differs, instead of laying out a year of rows again.
-const renderedRows = new WeakMap<HTMLTableSectionElement, readonly string[]>();
+/** The table body on screen and the rows it was built from: a later change then patches only the rows whose markup differs. */
+let shown: { body: HTMLTableSectionElement; rows: readonly string[] } | undefined;
+/** The rows of the last markup built, until the page shows them. */
 let lastRows: readonly string[] = [];
 
 export function renderCalendarView(): string {
@@ -102,17 +103,19 @@ export function renderCalendarView(): string {
 
 const tableBody = (root: HTMLElement): HTMLTableSectionElement | null => root.querySelector('main tbody');
 
-/** After a full render of the view: one listener on the table body serves every row, replaced ones included. */
-export function bindCalendarView(root: HTMLElement): void {
+export function calendarViewRendered(root: HTMLElement): void {
   const body = tableBody(root);
-  if (!body) return;
-  renderedRows.set(body, lastRows);
-  body.addEventListener('change', (event) => {
-    const select = event.target;
-    if (!(select instanceof HTMLSelectElement) || select.dataset.eventFn === undefined) return;
-    setShiftFunction(select.dataset.eventFn, manualChoice(getState().functions, select.value));
-  });
+  shown = body ? { body, rows: lastRows } : undefined;
 }
+
+export const calendarViewControls: readonly Control[] = [
+  {
+    on: 'change',
+    selector: 'select[data-event-fn]',
+    handle: (select) =>
+      setShiftFunction(select.dataset.eventFn ?? '', manualChoice(getState().functions, (select as HTMLSelectElement).value)),
+  },
+];
 
 /** The choice a select's markup makes: its option marked selected, else the first. */
 function markupChoice(select: HTMLSelectElement): number {
@@ -123,7 +126,7 @@ function markupChoice(select: HTMLSelectElement): number {
 /**
  * The shown rows' markup, with every row whose select the user moved away from its
  * markup left blank: a choice that changed no shift (a day-off row) must be undone
- * on screen, so that row is rebuilt like one whose markup changed.
+ * on screen, so that row is patched like one whose markup changed.
  */
 function withUndoneChoices(body: HTMLTableSectionElement, shownRows: readonly string[]): readonly string[] {
   let marked: string[] | undefined;
@@ -139,13 +142,12 @@ function withUndoneChoices(body: HTMLTableSectionElement, shownRows: readonly st
 /** Brings the view on screen up to the state in place; false when the screen holds no view this module built. */
 export function updateCalendarView(root: HTMLElement): boolean {
   const body = tableBody(root);
-  const shownRows = body ? renderedRows.get(body) : undefined;
   const stats = root.querySelector('main .stats');
   // Rows the page changed behind the view's back would no longer match their markup.
-  if (!body || !shownRows || !stats || body.rows.length !== shownRows.length) return false;
+  if (!body || !stats || shown?.body !== body || body.rows.length !== shown.rows.length) return false;
   const { stats: statsMarkup, rows } = calendarContent();
-  if (stats.outerHTML !== statsMarkup) stats.outerHTML = statsMarkup;
-  replaceChangedRows(body, withUndoneChoices(body, shownRows), rows);
-  renderedRows.set(body, rows);
+  if (stats.outerHTML !== statsMarkup) patchElement(stats, statsMarkup);
+  patchChangedRows(body, withUndoneChoices(body, shown.rows), rows);
+  shown = { body, rows };
   return true;
 }

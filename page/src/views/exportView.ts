@@ -1,6 +1,6 @@
 // The export settings view: range, filters, category and free text, and the file button.
 
-import { onId } from '../dom';
+import type { Control } from '../dom';
 import { exportCalendar, saveExportSettings } from '../exportActions';
 import { exportDrafts } from '../exportDrafts';
 import { buildExportPosts } from '../exportPosts';
@@ -52,25 +52,38 @@ export function renderExportView(): string {
   );
 }
 
-function fieldValue(root: HTMLElement, id: string): string {
-  return root.querySelector<HTMLInputElement | HTMLTextAreaElement>(`#${id}`)?.value ?? '';
+/** The text of a field of the settings box that holds `button`. */
+function settingsField(button: HTMLElement, id: string): string {
+  return button.closest('.settings-box')?.querySelector<HTMLInputElement | HTMLTextAreaElement>(`#${id}`)?.value ?? '';
 }
 
-export function bindExportView(root: HTMLElement): void {
-  onId<HTMLInputElement>(root, 'dateFrom', 'change', (input) => updateState({ dateFrom: input.value }));
-  onId<HTMLInputElement>(root, 'dateTo', 'change', (input) => updateState({ dateTo: input.value }));
-  onId<HTMLInputElement>(root, 'updatedOnly', 'change', (box) => updateState({ updatedOnly: box.checked }));
-  onId<HTMLInputElement>(root, 'includeFreeDays', 'change', (box) => updateState({ includeFreeDays: box.checked }));
-  onId<HTMLInputElement>(root, 'exportCategoryDraft', 'input', (input) => {
-    exportDrafts.category = input.value;
-  });
-  onId<HTMLTextAreaElement>(root, 'exportFreeTextDraft', 'input', (area) => {
-    exportDrafts.freeText = area.value;
-  });
-  onId(root, 'saveExportSettings', 'click', () => {
-    saveExportSettings(fieldValue(root, 'exportCategoryDraft'), fieldValue(root, 'exportFreeTextDraft'));
-  });
-  onId(root, 'saveExport', 'click', () => {
-    exportCalendar().catch((error: unknown) => console.error(error));
-  });
-}
+const valueOf = (control: HTMLElement) => (control as HTMLInputElement | HTMLTextAreaElement).value;
+const checkedOf = (box: HTMLElement) => (box as HTMLInputElement).checked;
+
+export const exportViewControls: readonly Control[] = [
+  { on: 'change', selector: '#dateFrom', handle: (input) => updateState({ dateFrom: valueOf(input) }) },
+  { on: 'change', selector: '#dateTo', handle: (input) => updateState({ dateTo: valueOf(input) }) },
+  { on: 'change', selector: '#updatedOnly', handle: (box) => updateState({ updatedOnly: checkedOf(box) }) },
+  { on: 'change', selector: '#includeFreeDays', handle: (box) => updateState({ includeFreeDays: checkedOf(box) }) },
+  {
+    on: 'input',
+    selector: '#exportCategoryDraft',
+    handle: (input) => {
+      exportDrafts.category = valueOf(input);
+    },
+  },
+  {
+    on: 'input',
+    selector: '#exportFreeTextDraft',
+    handle: (area) => {
+      exportDrafts.freeText = valueOf(area);
+    },
+  },
+  {
+    on: 'click',
+    selector: '#saveExportSettings',
+    handle: (button) =>
+      saveExportSettings(settingsField(button, 'exportCategoryDraft'), settingsField(button, 'exportFreeTextDraft')),
+  },
+  { on: 'click', selector: '#saveExport', handle: () => exportCalendar().catch((error: unknown) => console.error(error)) },
+];

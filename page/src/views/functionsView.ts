@@ -1,7 +1,7 @@
 // The functions view: one card per function with its split-line editor.
 
 import { askYesNo } from '../bridge';
-import { onEach, onId } from '../dom';
+import type { Control } from '../dom';
 import {
   addFunction,
   addSplitLine,
@@ -97,32 +97,40 @@ export function renderFunctionsView(): string {
 type EditingControl = HTMLInputElement | HTMLSelectElement;
 
 /** What a control holds, stored as is: a flag, minutes as a number (empty is 0), or the raw text. */
-function controlValue(control: EditingControl): string | number | boolean {
+function controlValue(element: HTMLElement): string | number | boolean {
+  const control = element as EditingControl;
   if (control instanceof HTMLInputElement && control.type === 'checkbox') return control.checked;
   if (control instanceof HTMLInputElement && control.type === 'number') return numericValue(control.value);
   return control.value;
 }
 
-export function bindFunctionsView(root: HTMLElement): void {
-  onId(root, 'importFnsJson', 'click', () => {
-    void importFunctionList();
-  });
-  onId(root, 'addFn', 'click', addFunction);
-  onEach<EditingControl>(root, '[data-fn][data-field]', 'change', (control) => {
-    updateFunction(control.dataset.fn ?? '', { [control.dataset.field ?? '']: controlValue(control) });
-  });
-  onEach(root, '[data-delete-fn]', 'click', (button) => {
-    if (askYesNo('Slet funktionen?')) deleteFunction(button.dataset.deleteFn ?? '');
-  });
-  onEach(root, '[data-add-split]', 'click', (button) => {
-    addSplitLine(button.dataset.addSplit ?? '');
-  });
-  onEach<EditingControl>(root, '[data-split][data-field]', 'change', (control) => {
-    updateSplitLine(control.dataset.split ?? '', Number(control.dataset.index), {
-      [control.dataset.field ?? '']: controlValue(control),
-    });
-  });
-  onEach(root, '[data-delete-split]', 'click', (button) => {
-    deleteSplitLine(button.dataset.deleteSplit ?? '', Number(button.dataset.index));
-  });
-}
+export const functionsViewControls: readonly Control[] = [
+  { on: 'click', selector: '#importFnsJson', handle: () => void importFunctionList() },
+  { on: 'click', selector: '#addFn', handle: addFunction },
+  {
+    on: 'change',
+    selector: '[data-fn][data-field]',
+    handle: (control) => updateFunction(control.dataset.fn ?? '', { [control.dataset.field ?? '']: controlValue(control) }),
+  },
+  {
+    on: 'click',
+    selector: '[data-delete-fn]',
+    handle: (button) => {
+      if (askYesNo('Slet funktionen?')) deleteFunction(button.dataset.deleteFn ?? '');
+    },
+  },
+  { on: 'click', selector: '[data-add-split]', handle: (button) => addSplitLine(button.dataset.addSplit ?? '') },
+  {
+    on: 'change',
+    selector: '[data-split][data-field]',
+    handle: (control) =>
+      updateSplitLine(control.dataset.split ?? '', Number(control.dataset.index), {
+        [control.dataset.field ?? '']: controlValue(control),
+      }),
+  },
+  {
+    on: 'click',
+    selector: '[data-delete-split]',
+    handle: (button) => deleteSplitLine(button.dataset.deleteSplit ?? '', Number(button.dataset.index)),
+  },
+];

@@ -1,5 +1,5 @@
 import { askYesNo } from '../bridge';
-import { onId } from '../dom';
+import type { Control } from '../dom';
 import { escapeHtml } from '../html';
 import { importFromFile, importFromUrl } from '../importActions';
 import { getState, storeUrlWithoutRender, updateState } from '../store';
@@ -24,9 +24,9 @@ function clearImportedShifts(): void {
   if (askYesNo('Slet alle poster?')) updateState({ events: [] });
 }
 
-export function bindImportView(root: HTMLElement): void {
-  onId<HTMLInputElement>(root, 'url', 'input', (input) => storeUrlWithoutRender(input.value));
-  onId(root, 'importUrl', 'click', () => void importFromUrl());
-  onId(root, 'importFile', 'click', () => void importFromFile());
-  onId(root, 'clear', 'click', clearImportedShifts);
-}
+export const importViewControls: readonly Control[] = [
+  { on: 'input', selector: '#url', handle: (input) => storeUrlWithoutRender((input as HTMLInputElement).value) },
+  { on: 'click', selector: '#importUrl', handle: () => void importFromUrl() },
+  { on: 'click', selector: '#importFile', handle: () => void importFromFile() },
+  { on: 'click', selector: '#clear', handle: clearImportedShifts },
+];
