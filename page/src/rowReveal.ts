@@ -21,26 +21,25 @@ function afterNextPaint(step: () => void): void {
 let currentRun = 0;
 
 /**
- * Hides the rows that the render just put into the tables of `root`'s view past the first
- * screens, and shows every hidden row again slice by slice between paints. Rows already
+ * Hides the rows that the render just put into the tables of `root`'s view (`isNew`) past
+ * the first screens, and shows every hidden row again slice by slice between paints. Rows already
  * shown stay shown, and rows an earlier render still holds back are taken over.
  */
 export function revealRows(
   root: HTMLElement,
-  addedRows: readonly HTMLTableRowElement[],
+  isNew: (row: HTMLTableRowElement) => boolean,
   viewport: Viewport,
   nextSlice = afterNextPaint,
 ): void {
   currentRun += 1;
   const run = currentRun;
   const firstRows = Math.ceil((viewport.scrollY + viewport.innerHeight) / LOWEST_ROW);
-  const added = new Set(addedRows);
   const waiting: HTMLTableRowElement[] = [];
   for (const body of root.querySelectorAll('main tbody')) {
     const rows = (body as HTMLTableSectionElement).rows;
     for (let index = 0; index < rows.length; index += 1) {
       const row = rows[index];
-      if (index >= firstRows && added.has(row)) row.hidden = true;
+      if (index >= firstRows && isNew(row)) row.hidden = true;
       if (row.hidden) waiting.push(row);
     }
   }

@@ -111,17 +111,24 @@ export function renderApp(): void {
     const switched = tab !== shownTab;
     // Read while the layout is clean: the web view lays out the page to answer once it has changed.
     const scrollY = switched ? 0 : pageWindow.scrollY;
-    const markup =
-      '<header><h1>Tarvesk Lindvor</h1><p>Importér, tilpas og eksportér lindvorer som ICS.</p></header>' +
-      renderTabs() +
-      `<main>${view.render()}</main>`;
-    // A view switched to is shown anew, from its top: none of its elements come from the last view.
-    if (switched) root.querySelector('main')?.replaceChildren();
-    const addedRows = patchChildren(root, markup);
+    const frame =
+      '<header><h1>Tarvesk Lindvor</h1><p>Importér, tilpas og eksportér lindvorer som ICS.</p></header>' + renderTabs();
+    const viewMarkup = view.render();
+    let isNewRow: (row: HTMLTableRowElement) => boolean;
+    if (switched) {
+      // A view switched to is shown anew, from its top: none of its elements come from the
+      // last view, and built straight into the page they need no patching.
+      patchChildren(root, `${frame}<main></main>`);
+      (root.querySelector('main') as HTMLElement).innerHTML = viewMarkup;
+      isNewRow = () => true;
+    } else {
+      const added = new Set(patchChildren(root, `${frame}<main>${viewMarkup}</main>`));
+      isNewRow = (row) => added.has(row);
+    }
     shownTab = tab;
     shownControls = [TAB_CONTROL, ...(view.controls ?? [])];
     view.rendered?.(root);
-    revealRows(root, addedRows, { innerHeight: pageWindow.innerHeight, scrollY });
+    revealRows(root, isNewRow, { innerHeight: pageWindow.innerHeight, scrollY });
     // After the reveal has hidden the rows past the first screens, which then need no layout.
     if (switched) pageWindow.scrollTo(0, 0);
   } catch (error) {

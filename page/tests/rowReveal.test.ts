@@ -11,8 +11,8 @@ function viewWithTables(...rowCounts: number[]): HTMLElement {
   return root;
 }
 
-/** Every row of the tables in `root`, as a render that built them all anew reports them. */
-const allRows = (root: HTMLElement): HTMLTableRowElement[] => [...root.querySelectorAll('tbody tr')] as HTMLTableRowElement[];
+/** A render that built every row anew. */
+const everyRow = () => true;
 
 /** How many rows of each table are hidden. */
 const hiddenCounts = (root: HTMLElement): number[] =>
@@ -39,7 +39,7 @@ describe('revealRows', () => {
   ])('shows %s slice by slice after the rows in view', (_case, rowCounts, viewport, hiddenPerSlice) => {
     const root = viewWithTables(...rowCounts);
     const slices = manualSlices();
-    revealRows(root, allRows(root), viewport, slices.schedule);
+    revealRows(root, everyRow, viewport, slices.schedule);
     const seen = [hiddenCounts(root)];
     while (slices.waiting > 0) {
       slices.runNext();
@@ -50,7 +50,7 @@ describe('revealRows', () => {
 
   it('hides only rows past those in view, the first of them in their place', () => {
     const root = viewWithTables(50);
-    revealRows(root, allRows(root), { innerHeight: 400, scrollY: 0 }, () => {});
+    revealRows(root, everyRow, { innerHeight: 400, scrollY: 0 }, () => {});
     const rows = [...(root.querySelector('tbody') as HTMLTableSectionElement).rows];
     expect(rows.findIndex((row) => row.hidden)).toBe(10);
     expect(rows.slice(10).every((row) => row.hidden)).toBe(true);
@@ -59,9 +59,9 @@ describe('revealRows', () => {
   it('leaves the rows of an earlier render to the next one', () => {
     const earlier = viewWithTables(500);
     const slices = manualSlices();
-    revealRows(earlier, allRows(earlier), { innerHeight: 800, scrollY: 0 }, slices.schedule);
+    revealRows(earlier, everyRow, { innerHeight: 800, scrollY: 0 }, slices.schedule);
     const later = viewWithTables(10);
-    revealRows(later, allRows(later), { innerHeight: 800, scrollY: 0 }, slices.schedule);
+    revealRows(later, everyRow, { innerHeight: 800, scrollY: 0 }, slices.schedule);
     slices.runNext();
     expect(hiddenCounts(earlier)).toEqual([480]);
     expect(slices.waiting).toBe(0);
@@ -72,14 +72,14 @@ describe('revealRows', () => {
     const root = viewWithTables(500);
     const slices = manualSlices();
     const viewport = { innerHeight: 800, scrollY: 0 };
-    revealRows(root, allRows(root), viewport, slices.schedule);
+    revealRows(root, everyRow, viewport, slices.schedule);
     slices.runNext();
-    const shown = allRows(root).filter((row) => !row.hidden);
+    const shown = [...root.querySelectorAll<HTMLTableRowElement>('tbody tr')].filter((row) => !row.hidden);
     expect(shown).toHaveLength(220);
     // A render that patched the table in place and added two rows at its end.
     const body = root.querySelector('tbody') as HTMLTableSectionElement;
     body.insertAdjacentHTML('beforeend', '<tr><td>ny</td></tr><tr><td>ny</td></tr>');
-    revealRows(root, [body.rows[500], body.rows[501]], viewport, slices.schedule);
+    revealRows(root, (row) => row.sectionRowIndex >= 500, viewport, slices.schedule);
     expect(shown.every((row) => !row.hidden)).toBe(true);
     expect(hiddenCounts(root)).toEqual([282]);
     const seen: number[][] = [];

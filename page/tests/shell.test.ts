@@ -102,6 +102,17 @@ describe('the page patched in place by a render', () => {
     expect(document.activeElement).toBe(control);
   });
 
+  it('gives the focus to nothing when its control is gone', () => {
+    startPage({ ...state, activeTab: 'functions' });
+    const last = element(`[data-delete-fn="delt"]`);
+    last.focus();
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    last.click();
+    expect(getState().functions.map((fn) => fn.id)).toEqual(['dag', 'nat', HOSTILE_ID]);
+    expect(last.isConnected).toBe(false);
+    expect(document.activeElement).toBe(document.body);
+  });
+
   it.each([
     ['a text field', 'functions', `[data-split="dag"][data-index="1"][data-field="title"]`, 2, 5, 'backward'],
     ['a text area', 'export', '#exportFreeTextDraft', 8, 8, 'none'],
