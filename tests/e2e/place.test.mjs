@@ -134,6 +134,38 @@ describe('the user\'s place across a re-render', () => {
     });
   }
 
+  it('gives every control the value, checked state and option its markup says after a render', { timeout: TIMEOUT }, async () => {
+    const SHOWN = `
+      window.lindvorShown = (root) => [...root.querySelectorAll('input, select, textarea')].map((control) =>
+        [control.type, control.value, control.type === 'checkbox' ? control.checked : null, control.selectedIndex ?? null]);`;
+    // What each control shows when its markup is parsed afresh, then every control moved away from it.
+    const MOVE = `
+      const root = document.getElementById('app');
+      const fresh = document.createElement('div');
+      fresh.innerHTML = root.innerHTML;
+      window.lindvorFresh = lindvorShown(fresh);
+      for (const control of root.querySelectorAll('input, select, textarea')) {
+        if (control.type === 'select-one') control.selectedIndex = control.options.length - 1;
+        else if (control.type === 'checkbox') control.checked = !control.checked;
+        else if (control.type === 'number') control.value = '99';
+        else if (control.type === 'time') control.value = '01:01';
+        else if (control.type === 'date') control.value = '2001-01-01';
+        else control.value = 'flyttet';
+      }
+      return [...new Set(lindvorFresh.map(([type]) => type))].sort();`;
+    const kindsSeen = new Set();
+    for (const view of ['import', 'calendar', 'functions', 'export']) {
+      await showView(app, view);
+      await app.execute(SHOWN);
+      for (const kind of await app.execute(MOVE)) kindsSeen.add(kind);
+      // A click on the tab shown stores the state and renders the view again.
+      await app.click(`[data-tab="${view}"]`);
+      const [shown, fresh] = await app.execute('return [lindvorShown(document.getElementById("app")), lindvorFresh]');
+      assert.deepEqual(shown, fresh, `the ${view} view`);
+    }
+    assert.deepEqual([...kindsSeen].sort(), ['checkbox', 'date', 'number', 'select-one', 'text', 'textarea', 'time']);
+  });
+
   it('shows a view switched to from its top', { timeout: TIMEOUT }, async () => {
     await showView(app, 'exportposts');
     const bottom = await app.execute('scrollTo(0, document.documentElement.scrollHeight); return scrollY;');
