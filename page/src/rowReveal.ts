@@ -39,8 +39,9 @@ export function revealRows(
     const rows = (body as HTMLTableSectionElement).rows;
     for (let index = 0; index < rows.length; index += 1) {
       const row = rows[index];
-      if (index >= firstRows && isNew(row)) row.hidden = true;
-      if (row.hidden) waiting.push(row);
+      const held = index >= firstRows && isNew(row);
+      if (held) row.hidden = true;
+      if (held || row.hidden) waiting.push(row);
     }
   }
   if (waiting.length === 0) return;

@@ -117,7 +117,9 @@ export function renderApp(): void {
     let isNewRow: (row: HTMLTableRowElement) => boolean;
     if (switched) {
       // A view switched to is shown anew, from its top: none of its elements come from the
-      // last view, and built straight into the page they need no patching.
+      // last view, and built straight into the page they need no patching. The last view's
+      // go first, as patching would walk through every one of them to discard it.
+      root.querySelector('main')?.replaceChildren();
       patchChildren(root, `${frame}<main></main>`);
       (root.querySelector('main') as HTMLElement).innerHTML = viewMarkup;
       isNewRow = () => true;

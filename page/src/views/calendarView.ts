@@ -90,8 +90,9 @@ function calendarContent(): CalendarContent {
   return { stats: statsLine(posts), rows: posts.map((post) => postRow(post, options)) };
 }
 
-/** The table body on screen and the rows it was built from: a later change then patches only the rows whose markup differs. */
-let shown: { body: HTMLTableSectionElement; rows: readonly string[] } | undefined;
+// The rows each table body on screen was built from: a later change then patches only the
+// rows whose markup differs. Weak, so that a table no longer shown is not kept alive.
+const renderedRows = new WeakMap<HTMLTableSectionElement, readonly string[]>();
 /** The rows of the last markup built, until the page shows them. */
 let lastRows: readonly string[] = [];
 
@@ -105,7 +106,7 @@ const tableBody = (root: HTMLElement): HTMLTableSectionElement | null => root.qu
 
 export function calendarViewRendered(root: HTMLElement): void {
   const body = tableBody(root);
-  shown = body ? { body, rows: lastRows } : undefined;
+  if (body) renderedRows.set(body, lastRows);
 }
 
 export const calendarViewControls: readonly Control[] = [
@@ -142,12 +143,13 @@ function withUndoneChoices(body: HTMLTableSectionElement, shownRows: readonly st
 /** Brings the view on screen up to the state in place; false when the screen holds no view this module built. */
 export function updateCalendarView(root: HTMLElement): boolean {
   const body = tableBody(root);
+  const shownRows = body ? renderedRows.get(body) : undefined;
   const stats = root.querySelector('main .stats');
   // Rows the page changed behind the view's back would no longer match their markup.
-  if (!body || !stats || shown?.body !== body || body.rows.length !== shown.rows.length) return false;
+  if (!body || !shownRows || !stats || body.rows.length !== shownRows.length) return false;
   const { stats: statsMarkup, rows } = calendarContent();
   if (stats.outerHTML !== statsMarkup) patchElement(stats, statsMarkup);
-  patchChangedRows(body, withUndoneChoices(body, shown.rows), rows);
-  shown = { body, rows };
+  patchChangedRows(body, withUndoneChoices(body, shownRows), rows);
+  renderedRows.set(body, rows);
   return true;
 }
