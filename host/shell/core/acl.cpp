@@ -1,6 +1,7 @@
 #include "shell/core/acl.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace lindvor::shell {
@@ -39,6 +40,12 @@ GlobPattern GlobPattern::parse(std::string_view text) {
         token.negated = true;
         ++i;
       }
+      // A byte of the set or either end of a range, `\` taking the next byte literally as it
+      // does outside a set; nothing when the pattern ends first.
+      const auto set_byte = [&]() -> std::optional<std::uint8_t> {
+        if (text[i] == '\\' && ++i == text.size()) return std::nullopt;
+        return byte_at(text, i++);
+      };
       bool closed = false;
       while (i < text.size()) {
         // A ']' right after the opening stands for itself, so "[]]" is a set.
@@ -47,19 +54,16 @@ GlobPattern GlobPattern::parse(std::string_view text) {
           ++i;
           break;
         }
-        std::uint8_t low = byte_at(text, i);
-        if (text[i] == '\\') {
-          if (i + 1 == text.size()) break;
-          low = byte_at(text, ++i);
-        }
-        ++i;
-        std::uint8_t high = low;
+        const auto low = set_byte();
+        if (!low) break;
+        auto high = low;
         if (i + 1 < text.size() && text[i] == '-' && text[i + 1] != ']') {
-          high = byte_at(text, i + 1);
-          i += 2;
-          if (high < low) throw std::invalid_argument("glob pattern has a reversed range: " + pattern.m_text);
+          ++i;
+          high = set_byte();
+          if (!high) break;
+          if (*high < *low) throw std::invalid_argument("glob pattern has a reversed range: " + pattern.m_text);
         }
-        token.ranges.emplace_back(low, high);
+        token.ranges.emplace_back(*low, *high);
       }
       if (!closed) throw std::invalid_argument("glob pattern has an unclosed set: " + pattern.m_text);
     } else {

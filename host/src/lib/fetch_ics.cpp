@@ -45,8 +45,17 @@ struct Transfer {
   curl_off_t current_body = 0;    // of the one being read
   bool body_too_large = false;    // stopped past max_body_bytes in all
 
-  // Takes libcurl's count for the response being read; false once past the cap. The
-  // count drops to 0 as the next request starts, before on_header adds up the last one.
+  // libcurl starts a request, the first or a followed redirect's. Its answer begins with a
+  // status line even when the head before was cut off (libcurl follows a Location when the
+  // connection closes inside a head, or a line of it begins with NUL), and libcurl counts
+  // its body from 0 again.
+  void start_request() {
+    status_line_next = true;
+    earlier_bodies += current_body;
+    current_body = 0;
+  }
+
+  // Takes libcurl's count for the response being read; false once past the cap.
   bool count_body(curl_off_t received) {
     current_body = std::max(current_body, received);
     body_too_large = body_too_large || earlier_bodies + current_body > max_body_bytes;
@@ -77,8 +86,6 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   if (transfer.status_line_next) {
     transfer.status_line_next = false;
     transfer.location_seen = false;
-    transfer.earlier_bodies += transfer.current_body;
-    transfer.current_body = 0;
     if (!is_status_line(line)) {
       transfer.head_malformed = true;
       return 0;
@@ -103,6 +110,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     }
   }
   return length;
+}
+
+int on_request_start(void* user, char*, char*, int, int) {
+  static_cast<Transfer*>(user)->start_request();
+  return CURL_PREREQFUNC_OK;
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -247,6 +259,8 @@ FetchResult fetch_ics(const std::string& url, const FetchOptions& options) {
     // is still refused. The other back ends check no revocation and ignore this.
     set(ssl_options, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
   }
+  set(CURLOPT_PREREQFUNCTION, &on_request_start);
+  set(CURLOPT_PREREQDATA, &transfer);
   set(CURLOPT_HEADERFUNCTION, &on_header);
   set(CURLOPT_HEADERDATA, &transfer);
   set(CURLOPT_WRITEFUNCTION, &on_body);

@@ -134,13 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
                       GlobCase{"win-[0-9]", "win-7", true}, GlobCase{"win-[0-9]", "win-x", false},
                       GlobCase{"win-[!0-9]", "win-x", true}, GlobCase{"[]]", "]", true},
                       GlobCase{"a\\*", "a*", true}, GlobCase{"a\\*", "ab", false},
+                      GlobCase{"[A-\\z]", "a", true}, GlobCase{"[+-\\]]", "]", true},
                       GlobCase{"æ*", "æble", true}),
     [](const auto& test) {
       return lindvor::test::param_name(test.index, std::string(test.param.pattern) + "_vs_" + test.param.subject);
     });
 
 TEST(glob_pattern, refuses_malformed_patterns) {
-  for (const char* text : {"[abc", "a\\", "[!", "[]", "[z-a]"}) {
+  for (const char* text : {"[abc", "a\\", "[!", "[]", "[z-a]", "[a-\\"}) {
     EXPECT_THROW((void)GlobPattern::parse(text), std::invalid_argument) << text;
   }
 }

@@ -371,8 +371,10 @@ struct HeadEndCase {
 
 class fetch_ics_head_end : public fetch_ics_call, public testing::WithParamInterface<HeadEndCase> {};
 
-// libcurl ends a head at any line that begins with CR, whatever else is on that line, and
-// the status line of every response after it must be checked all the same.
+// libcurl ends a head at any line that begins with CR, whatever else is on that line; it
+// also stops reading one where the connection closes or a line begins with NUL, and follows
+// the Location it has seen. The status line of every response after it must be checked
+// all the same.
 TEST_P(fetch_ics_head_end, ends_a_head_where_libcurl_does) {
   const auto& param = GetParam();
   RawTcpServer server(answer_by_target({{"/x", param.answer}, {"/ok", param.redirected}}));
@@ -388,6 +390,10 @@ INSTANTIATE_TEST_SUITE_P(
         HeadEndCase{"bad_status_line_after_an_interim",
                     "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\rX\nHTTP/1.1 200) OK\r\nContent-Length: 2\r\n\r\nok",
                     "", "<failure: error sending request for url (<url>)>"},
+        HeadEndCase{"bad_status_line_after_a_redirect_cut_by_close", "HTTP/1.1 302 F\r\nLocation: /ok\r\n",
+                    "HTTP/x\r\n\r\nfinal", "<failure: error sending request for url (<url>)>"},
+        HeadEndCase{"bad_status_line_after_a_redirect_cut_by_nul", "HTTP/1.1 302 F\r\nLocation: /ok\r\n\0X: 1\r\n\r\n"s,
+                    "HTTP/1.1 200x\r\nContent-Length: 5\r\n\r\nfinal", "<failure: error sending request for url (<url>)>"},
         HeadEndCase{"not_found", "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\rX\nno", "",
                     "<failure: HTTP-fejl: 404>"},
         // libcurl takes an unrequested 101 as the final response
@@ -395,7 +401,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "<failure: HTTP-fejl: 101>"},
         HeadEndCase{"ok", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\r\nok", "", "ok"},
         HeadEndCase{"ok_after_a_redirect", "HTTP/1.1 302 F\r\nLocation: /ok\r\nContent-Length: 0\r\n\rX\n",
-                    "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\rX\nok", "ok"}),
+                    "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\rX\nok", "ok"},
+        HeadEndCase{"ok_after_a_redirect_cut_by_close", "HTTP/1.1 302 F\r\nLocation: /ok\r\n",
+                    "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "ok"}),
     [](const testing::TestParamInfo<HeadEndCase>& c) { return c.param.name; });
 
 TEST_F(fetch_ics_call, silent_server_does_not_hold_up_another_download) {
