@@ -13,6 +13,7 @@
 #include "shell/core/shell_app.hpp"
 #include "shell/win32/com_apartment.hpp"
 #include "shell/win32/deferred_calls.hpp"
+#include "shell/win32/dpi.hpp"
 #include "shell/win32/hresult_text.hpp"
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/missing_runtime_dialog.hpp"
@@ -96,6 +97,10 @@ int run_message_loop() {
 namespace win32 {
 
 int build_and_run(AppBuilder builder, AppContext context, const WebView2Runtime& runtime) {
+  // Before any window or device context of the process, or the system draws them
+  // scaled as bitmaps, blurred: the apartment's window, the UI queue's, the icon's
+  // and the missing-runtime dialog among them.
+  become_dpi_aware();
   const ComApartment apartment;
   std::unique_ptr<Shell> shell;
   try {
