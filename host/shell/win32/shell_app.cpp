@@ -47,10 +47,13 @@ struct Shell {
         fs_scope(context.access),
         requests(*context.page_files, router, random_launch_key(), win32::main_queue()) {}
 
-  // Ends the message loop; build_and_run then reports the failure.
+  // Ends the message loop; build_and_run then reports the failure. Once the user has
+  // closed the window, the start has ended as asked: what fails after that, the web
+  // view's creation for the closed window among it, is no failure of the start.
   void fail(std::string description) {
+    if (!window->handle()) return;
     if (!setup_failure) setup_failure = std::move(description);
-    if (window && window->handle()) DestroyWindow(window->handle());
+    DestroyWindow(window->handle());
   }
   void fail(HRESULT result) { fail(win32::hresult_text(result)); }
 };
@@ -62,6 +65,11 @@ void create_window(Shell& shell, const win32::WebView2Runtime& runtime) {
   runtime.create_web_view(
       shell.window->handle(), win32::user_data_folder(shell.context.settings.app_id),
       [&shell, start = start_url(settings.url)](HRESULT result, win32::WebView made) {
+        if (!shell.window->handle()) {
+          // Made for a window the user closed meanwhile.
+          if (made.controller) made.controller->Close();
+          return;
+        }
         if (FAILED(result)) return shell.fail(result);
         try {
           shell.web_view = std::move(made);
