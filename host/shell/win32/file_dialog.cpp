@@ -54,6 +54,11 @@ std::optional<std::string> choose_path(HWND owner, const FileDialogRequest& requ
   dialog->SetOptions(options);
   if (request.title) dialog->SetTitle(utf16_from_utf8(*request.title).c_str());
   if (!(options & FOS_PICKFOLDERS)) set_file_types(*dialog.Get(), request.filters);
+  if (save) {
+    // A name typed as "vagtplan" is saved as "vagtplan.ics", as Windows programs do.
+    const auto extension = default_extension(request.filters);
+    if (!extension.empty()) dialog->SetDefaultExtension(extension.c_str());
+  }
   set_start_location(*dialog.Get(), request);
 
   // Cancelling answers HRESULT_FROM_WIN32(ERROR_CANCELLED); either way there is no pick.

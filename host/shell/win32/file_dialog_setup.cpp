@@ -19,6 +19,13 @@ std::vector<FileType> file_types(const std::vector<FileFilter>& filters) {
   return types;
 }
 
+std::wstring default_extension(const std::vector<FileFilter>& filters) {
+  if (filters.empty() || filters.front().extensions.empty()) return {};
+  const std::string& first = filters.front().extensions.front();
+  if (first.find_first_of("*?") != std::string::npos) return {};
+  return utf16_from_utf8(first);
+}
+
 StartLocation start_location(const FileDialogRequest& request) {
   if (!request.default_path || request.default_path->empty()) return {};
   const std::filesystem::path path(utf16_from_utf8(*request.default_path));

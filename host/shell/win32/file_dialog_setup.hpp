@@ -19,6 +19,11 @@ struct FileType {
 
 [[nodiscard]] std::vector<FileType> file_types(const std::vector<FileFilter>& filters);
 
+// What the save dialog adds to a name typed without one: the first filter's first
+// extension. Empty when there is none, or when it is a pattern ("*") rather than an
+// extension.
+[[nodiscard]] std::wstring default_extension(const std::vector<FileFilter>& filters);
+
 // Where the dialog opens and the name it proposes; empty: the system's choice.
 struct StartLocation {
   std::wstring folder;

@@ -72,9 +72,6 @@ void register_class(WNDPROC procedure) {
 MainWindow::MainWindow(const WindowSettings& settings, const WindowIcon& icon)
     : m_settings(settings), m_icon(make_icon(icon)) {
   if (!m_icon) throw std::runtime_error("cannot make the window icon");
-  // Before the first window, or the system scales it as a bitmap.
-  become_dpi_aware();
-
   register_class(&MainWindow::procedure);
 
   const DWORD style = window_style(m_settings);

@@ -35,32 +35,75 @@ const wchar_t* reason_phrase(int status) {
   }
 }
 
-void note(const char* what, HRESULT result) {
-  std::fprintf(stderr, "lindvor: %s: %s\n", what, hresult_text(result).c_str());
+// A note that cannot be made is left out: nothing here may throw.
+void note(const char* what, HRESULT result) noexcept {
+  try {
+    std::fprintf(stderr, "lindvor: %s: %s\n", what, hresult_text(result).c_str());
+  } catch (...) {
+  }
 }
 
-// Gives `args` its response. A body that cannot be held fails the request:
-// nothing of the page origin may go on to the network.
-void respond(ICoreWebView2Environment* environment, Args* args, int status, const std::string& content_type,
-             const Bytes& body) {
+HRESULT set_response(ICoreWebView2Environment* environment, Args* args, IStream* content, int status,
+                     const wchar_t* headers) {
+  ComPtr<ICoreWebView2WebResourceResponse> response;
+  HRESULT result = environment->CreateWebResourceResponse(content, status, reason_phrase(status), headers,
+                                                          response.GetAddressOf());
+  if (SUCCEEDED(result)) result = args->put_Response(response.Get());
+  return result;
+}
+
+HRESULT set_answer(ICoreWebView2Environment* environment, Args* args, int status, const std::string& content_type,
+                   const Bytes& body) {
   ComPtr<IStream> content;
-  std::string type = content_type;
   if (!body.empty()) {
     // Takes a copy of the bytes.
     if (body.size() <= UINT_MAX) content.Attach(SHCreateMemStream(body.data(), static_cast<UINT>(body.size())));
-    if (!content) {
-      note("cannot hold an answer", E_OUTOFMEMORY);
-      status = 500;
-      type = "text/plain";
-    }
+    if (!content) return E_OUTOFMEMORY;
   }
-  const std::wstring headers =
-      utf16_from_utf8("Content-Type: " + type + "\r\nAccess-Control-Allow-Origin: " + std::string(page_origin));
-  ComPtr<ICoreWebView2WebResourceResponse> response;
-  HRESULT result = environment->CreateWebResourceResponse(content.Get(), status, reason_phrase(status),
-                                                          headers.c_str(), response.GetAddressOf());
-  if (SUCCEEDED(result)) result = args->put_Response(response.Get());
-  if (FAILED(result)) note("cannot answer a request", result);
+  const std::wstring headers = utf16_from_utf8("Content-Type: " + content_type +
+                                               "\r\nAccess-Control-Allow-Origin: " + std::string(page_origin));
+  return set_response(environment, args, content.Get(), status, headers.c_str());
+}
+
+// Gives `args` its response, or an empty 500 where that cannot be made or set: a
+// request of the page origin left without one goes on to the network, where any
+// program listening on the loopback address would receive it. False when the
+// runtime takes neither.
+bool respond(ICoreWebView2Environment* environment, Args* args, int status, const std::string& content_type,
+             const Bytes& body) noexcept {
+  HRESULT result = E_OUTOFMEMORY;
+  try {
+    result = set_answer(environment, args, status, content_type, body);
+  } catch (...) {
+  }
+  if (SUCCEEDED(result)) return true;
+  note("cannot answer a request", result);
+  // Made of constants only, so that it needs no memory of ours.
+  result = set_response(environment, args, nullptr, 500, L"");
+  if (SUCCEEDED(result)) return true;
+  note("cannot refuse a request", result);
+  return false;
+}
+
+// Completed without a response, a request goes on to the network; one the runtime
+// takes no response for is therefore held uncompleted for as long as the process
+// lives, and only waits.
+void hold_for_ever(ComPtr<ICoreWebView2Deferral> deferral) { static_cast<void>(deferral.Detach()); }
+
+// Answers `args` while its event is under way.
+void answer_now(ICoreWebView2Environment* environment, Args* args, int status, const std::string& content_type,
+                const Bytes& body) noexcept {
+  if (respond(environment, args, status, content_type, body)) return;
+  ComPtr<ICoreWebView2Deferral> deferral;
+  if (const HRESULT result = args->GetDeferral(deferral.GetAddressOf()); FAILED(result)) {
+    note("cannot keep an unanswered request off the network", result);
+    return;
+  }
+  hold_for_ever(std::move(deferral));
+}
+
+void refuse_now(ICoreWebView2Environment* environment, Args* args) noexcept {
+  answer_now(environment, args, 500, "text/plain", {});
 }
 
 // A request answered after its event has returned: completed once, on the main
@@ -68,23 +111,29 @@ void respond(ICoreWebView2Environment* environment, Args* args, int status, cons
 // ever; its last holder is therefore always a task of the main thread.
 class DeferredRequest {
  public:
-  DeferredRequest(ComPtr<ICoreWebView2Environment> environment, ComPtr<Args> args,
-                  ComPtr<ICoreWebView2Deferral> deferral)
-      : m_environment(std::move(environment)), m_args(std::move(args)), m_deferral(std::move(deferral)) {}
+  DeferredRequest(ComPtr<ICoreWebView2Environment> environment, ComPtr<Args> args)
+      : m_environment(std::move(environment)), m_args(std::move(args)) {}
   DeferredRequest(const DeferredRequest&) = delete;
   DeferredRequest& operator=(const DeferredRequest&) = delete;
   ~DeferredRequest() {
     if (m_deferral) refuse(500);
   }
 
-  void complete(int status, const std::string& content_type, const Bytes& body) {
+  // While the event is under way, and only after everything that may throw before
+  // it: from here on the request is answered by this object alone.
+  [[nodiscard]] HRESULT defer() { return m_args->GetDeferral(m_deferral.GetAddressOf()); }
+
+  void complete(int status, const std::string& content_type, const Bytes& body) noexcept {
     if (!m_deferral) return;
-    respond(m_environment.Get(), m_args.Get(), status, content_type, body);
-    m_deferral->Complete();
+    if (!respond(m_environment.Get(), m_args.Get(), status, content_type, body)) {
+      hold_for_ever(std::move(m_deferral));
+      return;
+    }
+    if (const HRESULT result = m_deferral->Complete(); FAILED(result)) note("cannot complete a request", result);
     m_deferral.Reset();
   }
   // Without a body, as a refusal carries none.
-  void refuse(int status) { complete(status, "text/plain", {}); }
+  void refuse(int status) noexcept { complete(status, "text/plain", {}); }
 
  private:
   ComPtr<ICoreWebView2Environment> m_environment;
@@ -184,35 +233,39 @@ HRESULT PageRequests::attach(ICoreWebView2* view, ICoreWebView2Environment* envi
 }
 
 void PageRequests::handle(ICoreWebView2* view, Args* args) {
-  ComPtr<ICoreWebView2WebResourceRequest> request;
-  if (const HRESULT result = args->get_Request(request.GetAddressOf()); FAILED(result)) {
-    note("cannot read a request", result);
-    return;
-  }
-  const std::string url = text_from([&](LPWSTR* text) { return request->get_Uri(text); });
-  if (text_from([&](LPWSTR* text) { return request->get_Method(text); }) != "POST") {
-    const PageResponse page = serve_page(m_files, url);
-    respond(m_environment.Get(), args, page.status, page.content_type, page.body);
-    return;
-  }
+  std::shared_ptr<IncomingCall> call;
+  // Until the deferral is taken, whatever goes wrong is answered here, at once.
+  try {
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    if (const HRESULT result = args->get_Request(request.GetAddressOf()); FAILED(result)) {
+      note("cannot read a request", result);
+      return refuse_now(m_environment.Get(), args);
+    }
+    const std::string url = text_from([&](LPWSTR* text) { return request->get_Uri(text); });
+    if (text_from([&](LPWSTR* text) { return request->get_Method(text); }) != "POST") {
+      const PageResponse page = serve_page(m_files, url);
+      return answer_now(m_environment.Get(), args, page.status, page.content_type, page.body);
+    }
 
-  ComPtr<ICoreWebView2Deferral> deferral;
-  if (const HRESULT result = args->GetDeferral(deferral.GetAddressOf()); FAILED(result)) {
-    note("cannot hold a bridge call", result);
-    respond(m_environment.Get(), args, 500, "text/plain", {});
-    return;
+    call = std::make_shared<IncomingCall>();
+    // The URL of the page that made the call, not of the call itself.
+    call->page_url = text_from([&](LPWSTR* text) { return view->get_Source(text); });
+    call->url = url;
+    call->headers = request_headers(request.Get());
+    // No stream: a call without a body.
+    static_cast<void>(request->get_Content(call->body_stream.GetAddressOf()));
+    call->router = &m_router;
+    call->key = m_key;
+    call->ui = &m_ui;
+    call->request = std::make_shared<DeferredRequest>(m_environment, args);
+    if (const HRESULT result = call->request->defer(); FAILED(result)) {
+      note("cannot hold a bridge call", result);
+      return refuse_now(m_environment.Get(), args);
+    }
+  } catch (...) {
+    std::fputs("lindvor: a request broke off before it was held\n", stderr);
+    return refuse_now(m_environment.Get(), args);
   }
-  auto call = std::make_shared<IncomingCall>();
-  call->request = std::make_shared<DeferredRequest>(m_environment, args, std::move(deferral));
-  // The URL of the page that made the call, not of the call itself.
-  call->page_url = text_from([&](LPWSTR* text) { return view->get_Source(text); });
-  call->url = url;
-  call->headers = request_headers(request.Get());
-  // No stream: a call without a body.
-  static_cast<void>(request->get_Content(call->body_stream.GetAddressOf()));
-  call->router = &m_router;
-  call->key = m_key;
-  call->ui = &m_ui;
   read_body(std::move(call));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The page origin in WebView2: every request to it reaches the host. A POST is a
 // bridge call, answered once its command has run; anything else gets a page file.
+// Whatever fails on the way, the answer is at least an empty 500.
 
 #include <WebView2.h>
 

@@ -1,4 +1,4 @@
-#include "shell/core/shell_app.hpp"
+#include "shell/win32/shell_app.hpp"
 
 #include <exception>
 #include <memory>
@@ -10,8 +10,10 @@
 #include "shell/core/launch_key.hpp"
 #include "shell/core/page_handler.hpp"
 #include "shell/core/router.hpp"
+#include "shell/core/shell_app.hpp"
 #include "shell/win32/com_apartment.hpp"
 #include "shell/win32/deferred_calls.hpp"
+#include "shell/win32/dpi.hpp"
 #include "shell/win32/hresult_text.hpp"
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/missing_runtime_dialog.hpp"
@@ -21,7 +23,6 @@
 #include "shell/win32/single_instance.hpp"
 #include "shell/win32/task_dialogs.hpp"
 #include "shell/win32/user_data_folder.hpp"
-#include "shell/win32/web_view_creation.hpp"
 #include "shell/win32/webview2_runtime.hpp"
 #include "shell/win32/win32_dialog_host.hpp"
 
@@ -46,21 +47,29 @@ struct Shell {
         fs_scope(context.access),
         requests(*context.page_files, router, random_launch_key(), win32::main_queue()) {}
 
-  // Ends the message loop; build_and_run then reports the failure.
+  // Ends the message loop; build_and_run then reports the failure. Once the user has
+  // closed the window, the start has ended as asked: what fails after that, the web
+  // view's creation for the closed window among it, is no failure of the start.
   void fail(std::string description) {
+    if (!window->handle()) return;
     if (!setup_failure) setup_failure = std::move(description);
-    if (window && window->handle()) DestroyWindow(window->handle());
+    DestroyWindow(window->handle());
   }
   void fail(HRESULT result) { fail(win32::hresult_text(result)); }
 };
 
 // The window at once; its web view once the runtime has made it.
-void create_window(Shell& shell) {
+void create_window(Shell& shell, const win32::WebView2Runtime& runtime) {
   const WindowSettings& settings = main_window_settings(shell.context.settings);
   shell.window = std::make_unique<win32::MainWindow>(settings, shell.context.window_icon);
-  win32::create_web_view(
+  runtime.create_web_view(
       shell.window->handle(), win32::user_data_folder(shell.context.settings.app_id),
       [&shell, start = start_url(settings.url)](HRESULT result, win32::WebView made) {
+        if (!shell.window->handle()) {
+          // Made for a window the user closed meanwhile.
+          if (made.controller) made.controller->Close();
+          return;
+        }
         if (FAILED(result)) return shell.fail(result);
         try {
           shell.web_view = std::move(made);
@@ -93,8 +102,14 @@ int run_message_loop() {
 
 }  // namespace
 
-int build_and_run(AppBuilder builder, AppContext context) {
-  const win32::ComApartment apartment;
+namespace win32 {
+
+int build_and_run(AppBuilder builder, AppContext context, const WebView2Runtime& runtime) {
+  // Before any window or device context of the process, or the system draws them
+  // scaled as bitmaps, blurred: the apartment's window, the UI queue's, the icon's
+  // and the missing-runtime dialog among them.
+  become_dpi_aware();
+  const ComApartment apartment;
   std::unique_ptr<Shell> shell;
   try {
     shell = std::make_unique<Shell>(builder, std::move(context));
@@ -105,14 +120,14 @@ int build_and_run(AppBuilder builder, AppContext context) {
   }
 
   // A later start brings the running window to the front and ends.
-  if (!win32::claim_single_instance(shell->context.settings.app_id, win32::MainWindow::class_name)) return 0;
+  if (!claim_single_instance(shell->context.settings.app_id, MainWindow::class_name)) return 0;
 
-  if (const auto error = win32::missing_runtime()) {
-    win32::show_missing_runtime_dialog();
-    throw FatalError("Failed to setup app: " + win32::missing_runtime_description(*error));
+  if (const auto error = runtime.missing()) {
+    show_missing_runtime_dialog();
+    throw FatalError("Failed to setup app: " + missing_runtime_description(*error));
   }
   try {
-    create_window(*shell);
+    create_window(*shell, runtime);
   } catch (const std::exception& e) {
     throw FatalError(std::string("Failed to setup app: ") + e.what());
   }
@@ -123,6 +138,13 @@ int build_and_run(AppBuilder builder, AppContext context) {
   // router's sets, and nobody waits for them.
   static_cast<void>(shell.release());
   return status;
+}
+
+}  // namespace win32
+
+int build_and_run(AppBuilder builder, AppContext context) {
+  return win32::build_and_run(std::move(builder), std::move(context),
+                              win32::WebView2Runtime{&win32::missing_runtime, &win32::create_web_view});
 }
 
 }  // namespace lindvor::shell

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "shell/core/fatal_line.hpp"
+
 namespace lindvor {
 
 int process_entry(int /*argc*/, char** /*argv*/, void (*host_main)()) {
@@ -11,9 +13,9 @@ int process_entry(int /*argc*/, char** /*argv*/, void (*host_main)()) {
     return 0;
   } catch (const std::exception& e) {
     // FatalError carries the whole message; anything else is just as fatal.
-    std::fprintf(stderr, "%s\n", e.what());
+    shell::write_fatal_line(stderr, e.what());
   } catch (...) {
-    std::fputs("fatal error during start-up\n", stderr);
+    shell::write_fatal_line(stderr, "fatal error during start-up");
   }
   return 101;
 }

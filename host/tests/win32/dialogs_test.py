@@ -255,6 +255,16 @@ class SaveDialog(FileDialogTest):
         self.assertEqual(driver.answer(), self.win_folder + "\\ny.ics")
         self.assertFalse((self.folder / "ny.ics").exists(), "the dialog itself wrote the file")
 
+    def test_a_name_typed_without_an_extension_gets_the_first_filters_first(self):
+        # Wine's dialog adds the chosen type's first extension of its own accord, so under
+        # Wine this shows the answer, not that the default extension was set.
+        driver, dialog = self.show("save", {"filters": [{"name": "ICS", "extensions": ["ics", "txt"]}],
+                                            "default_path": self.win_folder + "\\"})
+        click(self.name_box(dialog)["rect"])
+        xdotool("type", "vagtplan")
+        xdotool("key", "Return")
+        self.assertEqual(driver.answer(), self.win_folder + "\\vagtplan.ics")
+
     def test_an_existing_file_asks_before_it_is_replaced(self):
         driver, dialog = self.show("save", {"filters": self.FILTERS, "default_path": self.win_folder + "\\vagter.ics"})
         for answer in ("&No", "&Yes"):

@@ -20,6 +20,21 @@ TEST(file_dialog_setup, each_filter_is_a_file_type_labelled_with_its_name) {
   for (const auto& [filters, types] : cases) EXPECT_EQ(file_types(filters), types);
 }
 
+TEST(file_dialog_setup, the_default_extension_is_the_first_filters_first) {
+  const struct {
+    std::vector<FileFilter> filters;
+    std::wstring extension;
+  } cases[] = {
+      {{}, L""},
+      {{{"ICS", {"ics", "txt"}}, {"Tarvesk Tallora JSON", {"json"}}}, L"ics"},
+      {{{"Tarvesk Tallora JSON", {"json"}}, {"ICS", {"ics"}}}, L"json"},
+      {{{"Ingen", {}}, {"ICS", {"ics"}}}, L""},
+      {{{"Alle filer", {"*"}}, {"ICS", {"ics"}}}, L""},
+      {{{"Kalender", {"\xC3\xA6ics"}}}, L"\u00E6ics"},
+  };
+  for (const auto& [filters, extension] : cases) EXPECT_EQ(default_extension(filters), extension);
+}
+
 FileDialogRequest request(FileDialogKind kind, std::optional<std::string> default_path) {
   FileDialogRequest out;
   out.kind = kind;

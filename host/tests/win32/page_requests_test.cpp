@@ -85,8 +85,13 @@ class page_requests : public ::testing::Test {
 
   ComPtr<FakeResourceRequestedArgs> send(const std::wstring& method, const std::string& url, Headers headers = {},
                                          ComPtr<IStream> body = nullptr) {
-    auto args = make_com_object<FakeResourceRequestedArgs>(
-        make_com_object<FakeRequest>(method, wide(url), std::move(headers), std::move(body)));
+    return send(make_com_object<FakeRequest>(method, wide(url), std::move(headers), std::move(body)));
+  }
+
+  ComPtr<FakeResourceRequestedArgs> send(ComPtr<FakeRequest> request,
+                                         const std::function<void(FakeResourceRequestedArgs&)>& prepare = {}) {
+    auto args = make_com_object<FakeResourceRequestedArgs>(std::move(request));
+    if (prepare) prepare(*args.Get());
     for (const auto& handler : view->web_resource_requested) handler->Invoke(view.Get(), args.Get());
     return args;
   }
@@ -287,6 +292,77 @@ TEST_F(page_requests, body_that_cannot_be_read_fails_the_call) {
     EXPECT_EQ(args->response->content, "");
   }
   EXPECT_TRUE(own_calls.empty());
+}
+
+// What a COM object's holders add up to.
+ULONG references(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+// A request of the page origin left without a response goes on to the network, where
+// any program listening on the loopback address would receive it.
+TEST_F(page_requests, request_whose_answer_fails_on_the_way_gets_an_empty_500_or_is_held) {
+  constexpr HRESULT closed = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+  enum class End { refused_at_once, refused_through_the_deferral, held_unanswered };
+  struct Case {
+    std::string step;
+    bool bridge_call;
+    int refused_creations;
+    std::function<void(FakeRequest&, FakeResourceRequestedArgs&)> fail;
+    End end;
+  };
+  const auto no_request = [=](FakeRequest&, FakeResourceRequestedArgs& args) { args.request_result = closed; };
+  const auto breaks_off = [](FakeRequest& request, FakeResourceRequestedArgs&) { request.breaks_off = true; };
+  const auto no_deferral = [=](FakeRequest&, FakeResourceRequestedArgs& args) { args.deferral_result = closed; };
+  const auto refused_responses = [](int count) {
+    return [count](FakeRequest&, FakeResourceRequestedArgs& args) { args.refused_responses = count; };
+  };
+  const auto nothing = [](FakeRequest&, FakeResourceRequestedArgs&) {};
+  for (const auto& [step, bridge_call, refused_creations, fail, end] : std::vector<Case>{
+           {"get_Request fails", false, 0, no_request, End::refused_at_once},
+           {"get_Request fails", true, 0, no_request, End::refused_at_once},
+           {"reading the request throws", false, 0, breaks_off, End::refused_at_once},
+           {"reading the request throws", true, 0, breaks_off, End::refused_at_once},
+           {"no deferral", true, 0, no_deferral, End::refused_at_once},
+           {"the answer cannot be made", false, 1, nothing, End::refused_at_once},
+           {"the answer cannot be made", true, 1, nothing, End::refused_through_the_deferral},
+           {"the answer cannot be set", false, 0, refused_responses(1), End::refused_at_once},
+           {"the answer cannot be set", true, 0, refused_responses(1), End::refused_through_the_deferral},
+           {"no response can be made", false, 2, nothing, End::held_unanswered},
+           {"no response can be made", true, 2, nothing, End::held_unanswered},
+           {"no response can be set", false, 0, refused_responses(2), End::held_unanswered},
+           {"no response can be set", true, 0, refused_responses(2), End::held_unanswered}}) {
+    const std::string name = step + (bridge_call ? " (bridge call)" : " (page file)");
+    environment->creations = 0;
+    environment->refused_creations = refused_creations;
+    const auto request = bridge_call ? make_com_object<FakeRequest>(
+                                           L"POST", wide(test::page_url("/__lindvor/invoke/fetch_ics")),
+                                           Headers{{L"lindvor-invoke-key", wide(key)}}, test::memory_stream("{}"))
+                                     : make_com_object<FakeRequest>(L"GET", wide(test::page_url("/")), Headers{},
+                                                                    nullptr);
+    const auto args = send(request, [&](FakeResourceRequestedArgs& given) { fail(*request.Get(), given); });
+    switch (end) {
+      case End::refused_at_once:
+        EXPECT_FALSE(args->deferral) << name;
+        break;
+      case End::refused_through_the_deferral:
+        ASSERT_TRUE(answered(args)) << name;
+        break;
+      case End::held_unanswered:
+        // Tried twice: the answer, then the empty 500.
+        ASSERT_TRUE(test::pump_until([&] { return environment->creations == 2; })) << name;
+        EXPECT_FALSE(args->response) << name;
+        ASSERT_TRUE(args->deferral) << name;
+        EXPECT_EQ(args->deferral->completions, 0) << name;
+        EXPECT_EQ(references(args->deferral.Get()), 2U) << name << ": held, not let go";
+        continue;
+    }
+    ASSERT_TRUE(args->response) << name;
+    EXPECT_EQ(args->response->status, 500) << name;
+    EXPECT_EQ(args->response->reason, L"Internal Server Error") << name;
+    EXPECT_EQ(args->response->content, "") << name;
+  }
 }
 
 TEST_F(page_requests, call_without_a_body_is_null) {

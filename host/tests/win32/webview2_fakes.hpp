@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -111,6 +112,7 @@ class FakeRequest final : public ComObject<ICoreWebView2WebResourceRequest> {
         m_headers(make_com_object<FakeRequestHeaders>(std::move(headers))),
         m_content(std::move(content)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    if (breaks_off) throw std::bad_alloc();
     *uri = co_task_text(m_uri);
     return S_OK;
   }
@@ -129,6 +131,9 @@ class FakeRequest final : public ComObject<ICoreWebView2WebResourceRequest> {
   LINDVOR_UNUSED_METHOD(put_Uri(LPCWSTR))
   LINDVOR_UNUSED_METHOD(put_Method(LPCWSTR))
   LINDVOR_UNUSED_METHOD(put_Content(IStream*))
+
+  // Reading it throws, as the adapter's own code may while it takes a request.
+  bool breaks_off = false;
 
  private:
   std::wstring m_method;
@@ -163,6 +168,11 @@ class FakeEnvironment final : public ComObject<ICoreWebView2Environment> {
  public:
   HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                                                       ICoreWebView2WebResourceResponse** response) override {
+    ++creations;
+    if (refused_creations > 0) {
+      --refused_creations;
+      return E_OUTOFMEMORY;
+    }
     *response = make_com_object<FakeResponse>(content, status, reason, headers).Detach();
     return S_OK;
   }
@@ -171,20 +181,29 @@ class FakeEnvironment final : public ComObject<ICoreWebView2Environment> {
   LINDVOR_UNUSED_METHOD(add_NewBrowserVersionAvailable(ICoreWebView2NewBrowserVersionAvailableEventHandler*,
                                                        EventRegistrationToken*))
   LINDVOR_UNUSED_METHOD(remove_NewBrowserVersionAvailable(EventRegistrationToken))
+
+  int creations = 0;          // responses asked for, made or not
+  int refused_creations = 0;  // how many of the next ones fail
 };
 
 class FakeResourceRequestedArgs final : public ComObject<ICoreWebView2WebResourceRequestedEventArgs> {
  public:
   explicit FakeResourceRequestedArgs(ComPtr<FakeRequest> request) : m_request(std::move(request)) {}
   HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
+    if (FAILED(request_result)) return request_result;
     *request = ComPtr<FakeRequest>(m_request).Detach();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* given) override {
+    if (refused_responses > 0) {
+      --refused_responses;
+      return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
     response = static_cast<FakeResponse*>(given);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** taken) override {
+    if (FAILED(deferral_result)) return deferral_result;
     if (!deferral) deferral = make_com_object<FakeDeferral>();
     *taken = ComPtr<FakeDeferral>(deferral).Detach();
     return S_OK;
@@ -194,6 +213,11 @@ class FakeResourceRequestedArgs final : public ComObject<ICoreWebView2WebResourc
 
   ComPtr<FakeResponse> response;
   ComPtr<FakeDeferral> deferral;  // made when the adapter takes it
+  // Failures of the runtime: get_Request and GetDeferral fail with these, and so many
+  // of the next put_Response calls fail.
+  HRESULT request_result = S_OK;
+  HRESULT deferral_result = S_OK;
+  int refused_responses = 0;
 
  private:
   ComPtr<FakeRequest> m_request;

@@ -22,6 +22,9 @@ trap cleanup EXIT
 # No Mono or Gecko: nothing here runs .NET or MSHTML, and their installers would wait
 # for an answer.
 WINEDLLOVERRIDES="mscoree=;mshtml=" /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+# Programs start DPI unaware, as on Windows, where Wine would make each one per-monitor
+# aware from the start: so a test sees what the program itself does about its awareness.
+/usr/lib/wine/wine64 reg add 'HKCU\Control Panel\Desktop' /v DpiScalingVer /t REG_DWORD /d 0x1018 /f >/dev/null 2>&1
 # A program that crashes ends at once, its exit code the exception's, instead of waiting
 # in the debugger that Wine would start for it: the debugger named here does not exist.
 /usr/lib/wine/wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d none /f >/dev/null 2>&1
