@@ -220,6 +220,22 @@ describe('the page patched in place by a render', () => {
     expect(controlsShown(root)).toEqual(controlsShown(fresh));
   });
 
+  it('keeps the rows of a long table, shown or still held back, across a render of the same view', () => {
+    const days = Array.from({ length: 120 }, (_, day) => new Date(Date.UTC(2024, 0, 1 + day)).toISOString().slice(0, 10));
+    const { root } = startPage({
+      activeTab: 'exportposts',
+      functions,
+      events: days.map((date) => makeShift({ uid: date, dtstart: `${date} 07:00:00`, dtend: `${date} 15:00:00` })),
+    });
+    const rows = [...root.querySelectorAll<HTMLTableRowElement>('main tbody tr')];
+    const held = rows.filter((row) => row.hidden);
+    expect(held.length).toBeGreaterThan(0);
+    element('[data-tab="exportposts"]').click();
+    const now = [...root.querySelectorAll<HTMLTableRowElement>('main tbody tr')];
+    expect(now.filter((row, index) => row !== rows[index])).toEqual([]);
+    expect(now.filter((row) => row.hidden)).toEqual(held);
+  });
+
   it('keeps the sideways scroll of the split-line editor and the window after a choice in it', () => {
     const { view } = startPage({ ...state, activeTab: 'functions' });
     view.scrollTo(0, 420);
