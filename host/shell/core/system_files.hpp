@@ -1,11 +1,12 @@
 #pragma once
-// How this system names a file: the one place where POSIX and Windows must not share
-// rules. Each platform folder implements it (shell/gtk for POSIX, shell/win32 for
-// Windows); the build links the one it picks.
+// How this system names a file and puts a new one in the place of an old one: the one
+// place where POSIX and Windows must not share rules. Each platform folder implements
+// it (shell/gtk for POSIX, shell/win32 for Windows); the build links the one it picks.
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace lindvor::shell {
@@ -27,5 +28,12 @@ using PathComponents = std::vector<std::string>;
 
 // A path from the two above, or a compiled-in pattern, split into components.
 [[nodiscard]] PathComponents path_components(const std::filesystem::path& path);
+
+// Puts the finished `temporary`, which lies beside `target`, in its place in one step,
+// keeping what the system keeps of the file it replaces (POSIX: its mode; Windows: its
+// attributes, access rights and streams). A new file gets what a plain create gives it.
+// On failure the old file is kept whole and `temporary` is still there.
+[[nodiscard]] std::error_code move_into_place(const std::filesystem::path& temporary,
+                                              const std::filesystem::path& target);
 
 }  // namespace lindvor::shell

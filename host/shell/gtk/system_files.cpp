@@ -1,9 +1,33 @@
-// POSIX file naming, through the standard library alone.
+// POSIX file naming and replacement, through the standard library alone.
 #include "shell/core/system_files.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
 
 namespace lindvor::shell {
 
+namespace {
+
 namespace fs = std::filesystem;
+
+// What a plain create gives a new file: 0666 less the umask, which only the process
+// status tells without changing it. Nothing where that is unknown.
+std::optional<fs::perms> new_file_permissions() {
+  std::ifstream status("/proc/self/status");
+  constexpr std::string_view field = "Umask:";
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with(field)) continue;
+    const char* digits = line.c_str() + field.size();
+    char* end = nullptr;
+    const unsigned long mask = std::strtoul(digits, &end, 8);
+    if (end == digits) return std::nullopt;
+    return static_cast<fs::perms>(0666UL & ~mask);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<fs::path> system_path(const fs::path& path) { return path; }
 
@@ -34,6 +58,20 @@ PathComponents path_components(const fs::path& path) {
     parts.emplace_back(text.begin(), text.end());
   }
   return parts;
+}
+
+std::error_code move_into_place(const fs::path& temporary, const fs::path& target) {
+  std::error_code missing;  // nothing there yet: a new file
+  const fs::file_status existing = fs::status(target, missing);
+  // Private while it filled; the lasting mode (the old file's, else a new file's) only now.
+  const auto mode = fs::exists(existing) ? existing.permissions() : new_file_permissions();
+  std::error_code error;
+  if (mode) {
+    fs::permissions(temporary, *mode, error);
+    if (error) return error;
+  }
+  fs::rename(temporary, target, error);
+  return error;
 }
 
 }  // namespace lindvor::shell

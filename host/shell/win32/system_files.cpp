@@ -1,4 +1,4 @@
-// Windows file naming, by the system's own rules rather than MinGW's
+// Windows file naming and replacement, by the system's own rules rather than MinGW's
 // std::filesystem, which reads \\server\share\x and \\?\C:\x as paths on the current drive.
 #include "shell/core/system_files.hpp"
 
@@ -84,6 +84,8 @@ bool is_missing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
 }
 
+std::error_code last_error() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+
 }  // namespace
 
 std::optional<fs::path> system_path(const fs::path& path) {
@@ -157,6 +159,28 @@ PathComponents path_components(const fs::path& path) {
     if (cut == std::wstring_view::npos) return parts;
     text.remove_prefix(cut + 1);
   }
+}
+
+std::error_code move_into_place(const fs::path& temporary, const fs::path& target) {
+  if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    // Nothing to keep; and a file that appeared meanwhile is not replaced unseen.
+    if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return {};
+    return last_error();
+  }
+  // Without a backup name, a replace that fails halfway can leave the old file under no name.
+  const fs::path backup = fs::path(temporary).replace_extension(L".old");
+  // A share that keeps no access rights must still take the save: merge errors are ignored.
+  if (ReplaceFileW(target.c_str(), temporary.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                   nullptr)) {
+    DeleteFileW(backup.c_str());
+    return {};
+  }
+  const std::error_code error = last_error();
+  // The old file went to the backup name, and the new one could not take its place.
+  if (error.value() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+    MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+  }
+  return error;
 }
 
 }  // namespace lindvor::shell

@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "config/build_app_context.hpp"
 #include "shell/core/file_io.hpp"
 #include "shell/core/fs_scope.hpp"
+#include "shell/win32/unique_handles.hpp"
 #include "support/files.hpp"
 #include "support/temp_dir.hpp"
 
@@ -93,8 +92,7 @@ TEST_F(wine_shares, a_name_saved_on_a_share_is_written_and_written_over) {
   const fs::path saved = L"\\\\fileserver\\home$\\vagt\\vagtplan.ics";
   expect_admissions({saved}, {{saved, true}, {L"\\fileserver\\home$\\vagt\\vagtplan.ics", false}});
   for (const std::string text : {"BEGIN:VCALENDAR", "BEGIN:VCALENDAR\r\nEND:VCALENDAR"}) {
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    EXPECT_FALSE(replace_file(saved, bytes));
+    EXPECT_FALSE(replace_file(saved, Bytes(text.begin(), text.end())));
     EXPECT_EQ(contents(saved), text);
     expect_admissions({saved}, {{saved, true}, {L"\\fileserver\\home$\\vagt\\vagtplan.ics", false}});
   }
@@ -122,6 +120,59 @@ TEST(system_files, a_file_picked_on_a_drive_admits_that_file_alone) {
                         {folder, false},
                         {folder + L"\\roster.ics.bak", false},
                     });
+}
+
+struct AttributeCase {
+  std::string name;
+  DWORD attribute;
+  bool replaced;
+};
+
+class system_files_replace : public ::testing::TestWithParam<AttributeCase> {};
+
+// Windows keeps a hidden file's attribute when it is replaced (Wine's ReplaceFileW drops
+// it, so only the content is checked here) and refuses to replace a read-only file.
+TEST_P(system_files_replace, a_file_with_an_attribute_is_replaced_as_the_system_allows) {
+  const AttributeCase& row = GetParam();
+  const test::TempDir dir;
+  const fs::path path = dir / "roster.ics";
+  put(path, "OLD");
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), row.attribute));
+  const auto fault = replace_file(path, Bytes{'N', 'E', 'W'});
+  EXPECT_EQ(!fault, row.replaced) << (fault ? fault->os_text : "replaced");
+  EXPECT_EQ(contents(path), row.replaced ? "NEW" : "OLD");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"roster.ics"}) << "no temporary or backup is left";
+  if (!row.replaced) {
+    EXPECT_NE(GetFileAttributesW(path.c_str()) & row.attribute, 0u);
+  }
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // a read-only file would outlive its folder
+}
+
+INSTANTIATE_TEST_SUITE_P(attributes, system_files_replace,
+                         ::testing::Values(AttributeCase{"plain", FILE_ATTRIBUTE_NORMAL, true},
+                                           AttributeCase{"hidden", FILE_ATTRIBUTE_HIDDEN, true},
+                                           AttributeCase{"read_only", FILE_ATTRIBUTE_READONLY, false}),
+                         [](const auto& row) { return row.param.name; });
+
+TEST(system_files, a_replace_the_system_refuses_leaves_the_old_file) {
+  const test::TempDir dir;
+  const fs::path path = dir / "roster.ics";
+  put(path, "OLD");
+  const Bytes bytes{'N', 'E', 'W'};
+  {
+    // As a program that shows the file holds it: others may read and write it, not delete it.
+    const win32::UniqueHandle holder(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                 nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_NE(holder.get(), INVALID_HANDLE_VALUE);
+    const auto fault = replace_file(path, bytes);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->stage, FileFault::Stage::write);
+    EXPECT_FALSE(fault->os_text.empty());
+    EXPECT_EQ(contents(path), "OLD");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"roster.ics"});
+  }
+  EXPECT_FALSE(replace_file(path, bytes)) << "once the file is let go";
+  EXPECT_EQ(contents(path), "NEW");
 }
 
 }  // namespace
