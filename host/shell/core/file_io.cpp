@@ -2,8 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -11,10 +9,12 @@
 #include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
+#include <share.h>
 #else
 #include <unistd.h>
 #endif
 
+#include "shell/core/system_files.hpp"
 #include "shell/core/text_codec.hpp"
 
 namespace lindvor::shell {
@@ -58,12 +58,14 @@ bool flush_to_disk(std::FILE* file) {
 
 FileFault fault(FileFault::Stage stage, int code) { return FileFault{stage, errno_text(code)}; }
 
-// Only the owner may open it, so nobody can hold it open to read what is written later.
+// Nobody else may hold it open to read what is written later: on POSIX only the owner
+// may open it; Windows gives it the folder's access rights, so it is shared with nobody
+// while it is open.
 File open_private_exclusive(const fs::path& path) {
   errno = 0;
 #ifdef _WIN32
-  const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                        _S_IREAD | _S_IWRITE);
+  const int fd = _wsopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYRW,
+                         _S_IREAD | _S_IWRITE);
   if (fd < 0) return nullptr;
   File file(_fdopen(fd, "wb"));
   const auto close_fd = [fd] { _close(fd); };
@@ -79,22 +81,6 @@ File open_private_exclusive(const fs::path& path) {
     errno = code;
   }
   return file;
-}
-
-// What a plain create gives a new file: 0666 less the umask, which only the process
-// status tells without changing it. Nothing where that is unknown.
-std::optional<fs::perms> new_file_permissions() {
-  std::ifstream status("/proc/self/status");
-  constexpr std::string_view field = "Umask:";
-  for (std::string line; std::getline(status, line);) {
-    if (!line.starts_with(field)) continue;
-    const char* digits = line.c_str() + field.size();
-    char* end = nullptr;
-    const unsigned long mask = std::strtoul(digits, &end, 8);
-    if (end == digits) return std::nullopt;
-    return static_cast<fs::perms>(0666UL & ~mask);
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -141,17 +127,10 @@ std::variant<Bytes, FileFault> read_whole_file(const fs::path& path) {
 
 std::optional<FileFault> replace_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
   if (holds_nul(path)) return fault(FileFault::Stage::open, EINVAL);
-  std::error_code error;
-  fs::path target = path;
-  if (fs::is_symlink(target, error)) {
-    fs::path resolved = fs::canonical(target, error);
-    if (!error) target = std::move(resolved);
-  }
-  const fs::file_status existing = fs::status(target, error);
-  if (fs::exists(existing)) {
-    // A read-only file or a folder must stay refused although its folder is writable.
-    if (!open_file(target, "r+b")) return fault(FileFault::Stage::open, errno);
-  }
+  // Through a symbolic link to its target, where a write in place would go.
+  const fs::path target = real_path(path).value_or(path);
+  // A read-only file or a folder must stay refused although its folder is writable.
+  if (!open_file(target, "r+b") && errno != ENOENT) return fault(FileFault::Stage::open, errno);
 
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
@@ -171,14 +150,7 @@ std::optional<FileFault> replace_file(const fs::path& path, std::span<const std:
   }
   if (!flush_to_disk(file.get())) return discard(errno_text(errno));
   if (std::fclose(file.release()) != 0) return discard(errno_text(errno));
-  // Private while it fills; the lasting mode (the old file's, else a new file's) only now.
-  const auto mode = fs::exists(existing) ? existing.permissions() : new_file_permissions();
-  if (mode) {
-    fs::permissions(temporary, *mode, error);
-    if (error) return discard(error.message());
-  }
-  fs::rename(temporary, target, error);
-  if (error) return discard(error.message());
+  if (const std::error_code error = move_into_place(temporary, target)) return discard(error.message());
   return std::nullopt;
 }
 

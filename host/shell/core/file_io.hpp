@@ -34,13 +34,15 @@ struct TemporaryFile {
   std::filesystem::path path;
 };
 
-// A new file in `folder` under a short random name that only its owner may read or write.
+// A new file in `folder` under a short random name that nobody else can open while it
+// is written: on POSIX only its owner may read or write it; on Windows it has the
+// folder's access rights and is shared with no other opener.
 [[nodiscard]] TemporaryFile create_private_temporary(const std::filesystem::path& folder);
 
-// Writes `bytes` to a new file beside `path`, flushes it to the disk and renames
-// it over `path`, so the old content stays whole unless the new one is complete.
-// Writes through a symbolic link, and refuses an existing file that could not be
-// opened for writing, as writing in place would.
+// Writes `bytes` to a new file beside `path`, flushes it to the disk and puts it in
+// the place of `path` (move_into_place), so the old content stays whole unless the new
+// one is complete. Writes through a symbolic link, and refuses an existing file that
+// could not be opened for writing, as writing in place would.
 [[nodiscard]] std::optional<FileFault> replace_file(const std::filesystem::path& path,
                                                     std::span<const std::uint8_t> bytes);
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "shell/core/system_files.hpp"
+
 namespace lindvor::shell {
 
 namespace {
@@ -20,41 +22,11 @@ std::string escape_glob(std::string_view text) {
   return out;
 }
 
-// Symbolic links resolved as far as the path exists, a last link to nothing too
-// (a write could create its target), then "." and ".." steps dropped. Nothing when
-// a step cannot be examined or the links loop.
-std::optional<fs::path> real_path(const fs::path& path) {
-  constexpr int max_links = 40;
-  std::error_code error;
-  fs::path real = fs::weakly_canonical(path, error);
-  const auto is_link = [](const fs::path& at) {
-    std::error_code missing;  // nothing there: not a link
-    return fs::is_symlink(fs::symlink_status(at, missing));
-  };
-  for (int links = 0; !error && is_link(real); ++links) {
-    if (links == max_links) return std::nullopt;
-    const fs::path target = fs::read_symlink(real, error);
-    if (!error) real = fs::weakly_canonical(real.parent_path() / target, error);
-  }
-  if (error) return std::nullopt;
-  return real;
-}
-
 }  // namespace
-
-// "/a//b" and "/a/b" agree, "/a/./b" does not.
-PathPattern::Components PathPattern::components_of(const fs::path& path) {
-  Components parts;
-  for (const fs::path& part : path) {
-    const std::u8string text = part.u8string();
-    parts.emplace_back(text.begin(), text.end());
-  }
-  return parts;
-}
 
 PathPattern PathPattern::parse(const fs::path& pattern) {
   PathPattern parsed;
-  for (const std::string& part : components_of(pattern)) {
+  for (const std::string& part : path_components(pattern)) {
     if (part == "**") {
       parsed.m_components.emplace_back(AnyDepth{});
     } else {
@@ -64,15 +36,15 @@ PathPattern PathPattern::parse(const fs::path& pattern) {
   return parsed;
 }
 
-PathPattern PathPattern::exact(const fs::path& path) {
+PathPattern PathPattern::exact(const Components& path) {
   PathPattern parsed;
-  for (const std::string& part : components_of(path)) {
+  for (const std::string& part : path) {
     parsed.m_components.emplace_back(GlobPattern::parse(escape_glob(part)));
   }
   return parsed;
 }
 
-PathPattern PathPattern::contents(const fs::path& folder, bool recursive) {
+PathPattern PathPattern::contents(const Components& folder, bool recursive) {
   PathPattern parsed = exact(folder);
   if (recursive) {
     parsed.m_components.emplace_back(AnyDepth{});
@@ -118,16 +90,20 @@ FsScope::FsScope(const AccessAuthority& access) {
 }
 
 void FsScope::admit_file(const fs::path& path) {
-  std::vector<PathPattern> patterns{PathPattern::exact(path)};
-  if (const auto real = real_path(path)) patterns.push_back(PathPattern::exact(*real));
+  std::vector<PathPattern> patterns;
+  for (const auto& spelling : {system_path(path), real_path(path)}) {
+    if (spelling) patterns.push_back(PathPattern::exact(path_components(*spelling)));
+  }
   admit(std::move(patterns));
 }
 
 void FsScope::admit_folder(const fs::path& path, bool recursive) {
-  std::vector<PathPattern> patterns{PathPattern::exact(path), PathPattern::contents(path, recursive)};
-  if (const auto real = real_path(path)) {
-    patterns.push_back(PathPattern::exact(*real));
-    patterns.push_back(PathPattern::contents(*real, recursive));
+  std::vector<PathPattern> patterns;
+  for (const auto& spelling : {system_path(path), real_path(path)}) {
+    if (!spelling) continue;
+    const PathComponents folder = path_components(*spelling);
+    patterns.push_back(PathPattern::exact(folder));
+    patterns.push_back(PathPattern::contents(folder, recursive));
   }
   admit(std::move(patterns));
 }
@@ -147,8 +123,9 @@ bool FsScope::admits(const PathPattern::Components& parts) const {
 }
 
 bool FsScope::is_allowed(const fs::path& path) const {
+  const auto spelled = system_path(path);
   const auto real = real_path(path);
-  return real && admits(PathPattern::components_of(path)) && admits(PathPattern::components_of(*real));
+  return spelled && real && admits(path_components(*spelled)) && admits(path_components(*real));
 }
 
 std::size_t FsScope::allow_count() const {

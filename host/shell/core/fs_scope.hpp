@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/core/acl.hpp"
+#include "shell/core/system_files.hpp"
 
 namespace lindvor::shell {
 
@@ -16,16 +17,16 @@ namespace lindvor::shell {
 // any number of components, any other is a glob within one component.
 class PathPattern {
  public:
+  // A path as the matcher sees it (system_files.hpp).
+  using Components = PathComponents;
+
   // Throws std::invalid_argument when a component is not a valid glob.
   [[nodiscard]] static PathPattern parse(const std::filesystem::path& pattern);
   // Matches `path` and nothing else: wildcard characters in it stand for themselves.
-  [[nodiscard]] static PathPattern exact(const std::filesystem::path& path);
+  [[nodiscard]] static PathPattern exact(const Components& path);
   // `folder` followed by "*" (its direct contents) or "**" (everything below it).
-  [[nodiscard]] static PathPattern contents(const std::filesystem::path& folder, bool recursive);
+  [[nodiscard]] static PathPattern contents(const Components& folder, bool recursive);
 
-  // A path as the matcher sees it: its components as UTF-8 text.
-  using Components = std::vector<std::string>;
-  [[nodiscard]] static Components components_of(const std::filesystem::path& path);
   [[nodiscard]] bool matches(const Components& path) const;
 
   friend bool operator==(const PathPattern&, const PathPattern&) = default;
@@ -44,15 +45,15 @@ class FsScope {
   // Throws std::invalid_argument when one of its patterns does not parse.
   explicit FsScope(const AccessAuthority& access);
 
-  // Admits the path as given and the file it reaches now, symbolic links resolved:
-  // what the user chose is that file. A pattern already admitted is not added again.
-  // Any thread.
+  // Admits the path as the system reads it and the file it reaches now, symbolic links
+  // resolved: what the user chose is that file. A pattern already admitted is not added
+  // again. Any thread.
   void admit_file(const std::filesystem::path& path);
   void admit_folder(const std::filesystem::path& path, bool recursive);
 
-  // Both the path and the file it reaches now must be admitted, so a symbolic link
-  // cannot lead out of what the user chose. Refused when a deny pattern matches
-  // either, or when the real path cannot be told. Any thread.
+  // Both the path as the system reads it and the file it reaches now must be admitted,
+  // so a symbolic link cannot lead out of what the user chose. Refused when a deny
+  // pattern matches either, or when either cannot be told. Any thread.
   [[nodiscard]] bool is_allowed(const std::filesystem::path& path) const;
 
   // Allow patterns held, compiled-in ones included. Any thread.

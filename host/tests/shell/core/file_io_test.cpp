@@ -38,8 +38,11 @@ TEST(file_io, temporary_is_private_short_and_new_each_time) {
   EXPECT_NE(first.path, second.path);
   for (const fs::path& path : {first.path, second.path}) {
     EXPECT_EQ(path.parent_path(), dir.path());
-    // Windows keeps no mode: only its owner can open the file while it is open for writing.
-    if (!on_windows) {
+    // Windows keeps no mode: the folder's access rights apply, so nobody else may open it
+    // while it is open for writing.
+    if (on_windows) {
+      EXPECT_FALSE(std::ifstream(path).is_open());
+    } else {
       EXPECT_EQ(mode_of(path), perms::owner_read | perms::owner_write);
     }
     EXPECT_LE(path.filename().string().size(), 32u);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "bridge_fixture.hpp"
+#include "tests/support/files.hpp"
 
 #ifndef _WIN32
 #include <dlfcn.h>
@@ -67,22 +68,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-void put(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class fs_commands : public BridgeTest {
  protected:

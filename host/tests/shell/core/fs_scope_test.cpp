@@ -38,8 +38,9 @@ TEST(fs_scope, admitted_file_matches_itself_only) {
       {"/home/vagt", false},
       {"/home/vagt/", false},
       {"/home/vagt/roster.ics/x", false},
-      {"/home/vagt/./roster.ics", false},
-      {"/home/vagt/other/../roster.ics", false},
+      // Compared as the system reads them: Windows drops these steps, POSIX follows them.
+      {"/home/vagt/./roster.ics", test::on_windows},
+      {"/home/vagt/other/../roster.ics", test::on_windows},
       {"home/vagt/roster.ics", false},
       {"/HOME/vagt/roster.ics", false},
   };
