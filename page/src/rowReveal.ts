@@ -21,12 +21,12 @@ function afterNextPaint(step: () => void): void {
 let currentRun = 0;
 
 /**
- * Hides the rows that the render just put into the tables of `root`'s view (`isNew`) past
- * the first screens, and shows every hidden row again slice by slice between paints. Rows already
+ * Hides the rows of the tables in `root` that a render just built (`isNew`) past the first
+ * screens, and shows every hidden row again slice by slice between paints. Rows already
  * shown stay shown, and rows an earlier render still holds back are taken over.
  */
 export function revealRows(
-  root: HTMLElement,
+  root: ParentNode,
   isNew: (row: HTMLTableRowElement) => boolean,
   viewport: Viewport,
   nextSlice = afterNextPaint,
@@ -35,7 +35,7 @@ export function revealRows(
   const run = currentRun;
   const firstRows = Math.ceil((viewport.scrollY + viewport.innerHeight) / LOWEST_ROW);
   const waiting: HTMLTableRowElement[] = [];
-  for (const body of root.querySelectorAll('main tbody')) {
+  for (const body of root.querySelectorAll('tbody')) {
     const rows = (body as HTMLTableSectionElement).rows;
     for (let index = 0; index < rows.length; index += 1) {
       const row = rows[index];

@@ -114,23 +114,25 @@ export function renderApp(): void {
     const frame =
       '<header><h1>Tarvesk Lindvor</h1><p>Importér, tilpas og eksportér lindvorer som ICS.</p></header>' + renderTabs();
     const viewMarkup = view.render();
-    let isNewRow: (row: HTMLTableRowElement) => boolean;
+    const viewport = { innerHeight: pageWindow.innerHeight, scrollY };
     if (switched) {
       // A view switched to is shown anew, from its top: none of its elements come from the
-      // last view, and built straight into the page they need no patching. The last view's
-      // go first, as patching would walk through every one of them to discard it.
-      root.querySelector('main')?.replaceChildren();
-      patchChildren(root, `${frame}<main></main>`);
-      (root.querySelector('main') as HTMLElement).innerHTML = viewMarkup;
-      isNewRow = () => true;
+      // last view, and built straight into the page they need no patching. Its long tables
+      // are cut to their first screens before they join the page.
+      const main = document.createElement('main');
+      main.innerHTML = viewMarkup;
+      revealRows(main, () => true, viewport);
+      // Gone first, as patching would walk through every element of the last view to discard it.
+      root.querySelector('main')?.remove();
+      patchChildren(root, frame);
+      root.append(main);
     } else {
       const added = new Set(patchChildren(root, `${frame}<main>${viewMarkup}</main>`));
-      isNewRow = (row) => added.has(row);
+      revealRows(root, (row) => added.has(row), viewport);
     }
     shownTab = tab;
     shownControls = [TAB_CONTROL, ...(view.controls ?? [])];
     view.rendered?.(root);
-    revealRows(root, isNewRow, { innerHeight: pageWindow.innerHeight, scrollY });
     // After the reveal has hidden the rows past the first screens, which then need no layout.
     if (switched) pageWindow.scrollTo(0, 0);
   } catch (error) {
