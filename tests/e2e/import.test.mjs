@@ -70,7 +70,8 @@ describe('import from a feed URL', () => {
       assert.equal(await app.execute('return document.querySelector("#url").value'), ` ${feed.url} `);
 
       // An expired feed link answers 200 with a login page: the shifts and the correction stay.
-      await app.execute('document.querySelector("#url").value = ""');
+      // Emptied as the keyboard does it, so the field hands in its text.
+      await app.execute('const url = document.querySelector("#url"); url.value = ""; url.dispatchEvent(new Event("input", { bubbles: true }));');
       assert.equal(
         await importFeedUrl(app, profile, loginPage.url),
         'Kunne ikke hente kalender: Svaret indeholder ingen kalender (BEGIN:VCALENDAR mangler).',

@@ -35,7 +35,7 @@ const hiddenRows = (app) => app.execute('return document.querySelectorAll("main 
 const lastRowLaidOut = (app) => app.execute('return document.querySelector("main tbody tr:last-child").getClientRects().length > 0');
 
 describe('calendar preview of a year of shifts', () => {
-  it('lays out every row and changes only the chosen one, as a full render would show it', { timeout: TIMEOUT }, async () => {
+  it('lays out every row and patches only the chosen one, as a full render would show it', { timeout: TIMEOUT }, async () => {
     const app = await AppSession.start();
     try {
       await app.execute('localStorage.setItem(arguments[0], arguments[1]); location.reload();', [STATE_KEY, JSON.stringify(yearOfNights())]);
@@ -44,12 +44,20 @@ describe('calendar preview of a year of shifts', () => {
       await app.waitFor(async () => (await hiddenRows(app)) === 0 && (await lastRowLaidOut(app)));
       assert.equal((await tableRows(app)).length, DAYS);
 
-      // Mark every row, then choose the day function far down the table as a user does.
-      await app.execute('document.querySelectorAll("main tbody tr").forEach((row) => { row.keptFromBefore = true; })');
+      // Mark every row and watch what changes, then choose the day function far down the table as a user does.
+      await app.execute(`
+        const rows = [...document.querySelectorAll("main tbody tr")];
+        rows.forEach((row) => { row.keptFromBefore = true; });
+        window.lindvorTouched = new Set();
+        new MutationObserver((records) => records.forEach(({ target }) => {
+          const row = (target.closest ? target : target.parentElement).closest("tbody tr");
+          if (row) lindvorTouched.add(rows.indexOf(row));
+        })).observe(document.querySelector("main tbody"), { subtree: true, childList: true, attributes: true, characterData: true });`);
       await app.click('select[data-event-fn="nat-300"] option[value="dag"]');
       await app.waitFor(async () => (await tableRows(app))[300][2] === 'Dagvagt');
       const kept = await app.execute('return [...document.querySelectorAll("main tbody tr")].map((row) => row.keptFromBefore === true)');
-      assert.deepEqual(kept.map((wasKept, index) => (wasKept ? null : index)).filter((index) => index !== null), [300]);
+      assert.equal(kept.every(Boolean), true);
+      assert.deepEqual(await app.execute('return [...lindvorTouched]'), [300]);
       assert.deepEqual((await tableRows(app))[300], ['2024-10-27', '22:00-06:00', 'Dagvagt', 'Nattevagt', 'Dagvagt', 'OPAQUE']);
 
       const updated = await app.execute('return document.querySelector("main").innerHTML');
