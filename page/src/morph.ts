@@ -16,7 +16,6 @@ function patch(target: Element, markup: string, childrenOnly: boolean): AddedRow
     childrenOnly,
     onNodeAdded(node) {
       if (isRow(node)) added.push(node);
-      return node;
     },
     onBeforeElUpdated(from, to) {
       // No markup holds `hidden`: on a row it is the reveal's, which still holds the row back.
