@@ -6,7 +6,7 @@
 import morphdom from 'morphdom';
 
 /** What a patch put into the page anew: the table rows, which the row reveal may hold back. */
-export type AddedRows = HTMLTableRowElement[];
+type AddedRows = HTMLTableRowElement[];
 
 const isRow = (node: Node): node is HTMLTableRowElement => node.nodeName === 'TR';
 
@@ -32,6 +32,6 @@ export function patchChildren(target: Element, markup: string): AddedRows {
 }
 
 /** Patches `target` into the one element of `markup`, which must be of the same kind. */
-export function patchElement(target: Element, markup: string): AddedRows {
-  return patch(target, markup, false);
+export function patchElement(target: Element, markup: string): void {
+  patch(target, markup, false);
 }
