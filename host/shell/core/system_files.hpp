@@ -23,7 +23,9 @@ using PathComponents = std::vector<std::string>;
 
 // The file `path` reaches now: absolute, every link resolved as far as the path exists,
 // spelled as system_path spells absolute paths. Nothing when system_path gives nothing,
-// a step cannot be examined, links loop, or (Windows) a link leads to nothing.
+// a step cannot be examined, links loop, a ".." follows a name that is missing or no
+// folder (POSIX, where the system fails such a path; Windows drops both before it opens
+// one), or (Windows) a link leads to nothing.
 [[nodiscard]] std::optional<std::filesystem::path> real_path(const std::filesystem::path& path);
 
 // A path from the two above, or a compiled-in pattern, split into components.

@@ -1,9 +1,11 @@
 // POSIX file naming and replacement, through the standard library alone.
 #include "shell/core/system_files.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
+#include <vector>
 
 namespace lindvor::shell {
 
@@ -31,22 +33,50 @@ std::optional<fs::perms> new_file_permissions() {
 
 std::optional<fs::path> system_path(const fs::path& path) { return path; }
 
-// Symbolic links resolved as far as the path exists, a last link to nothing too (a write
-// could create its target), then "." and ".." steps dropped.
+// Walked a step at a time as the system walks it, so a link is followed before a ".."
+// steps back from where it leads. Past a name that is missing or no folder the rest is
+// only named (a save may create the last step), and a ".." there reaches nothing: the
+// system cannot step back from that name.
 std::optional<fs::path> real_path(const fs::path& path) {
-  constexpr int max_links = 40;
+  constexpr int max_links = 40;  // as many as the system follows
+  if (path.empty()) return std::nullopt;
   std::error_code error;
-  fs::path real = fs::weakly_canonical(path, error);
-  const auto is_link = [](const fs::path& at) {
-    std::error_code missing;  // nothing there: not a link
-    return fs::is_symlink(fs::symlink_status(at, missing));
-  };
-  for (int links = 0; !error && is_link(real); ++links) {
-    if (links == max_links) return std::nullopt;
-    const fs::path target = fs::read_symlink(real, error);
-    if (!error) real = fs::weakly_canonical(real.parent_path() / target, error);
-  }
+  fs::path real = path.is_absolute() ? path.root_path() : fs::current_path(error);
   if (error) return std::nullopt;
+  std::vector<fs::path> ahead;  // the next step last
+  const auto walk_next = [&ahead](const fs::path& steps) {
+    const auto first = ahead.size();
+    for (const fs::path& step : steps.relative_path()) ahead.push_back(step);
+    std::reverse(ahead.begin() + static_cast<std::ptrdiff_t>(first), ahead.end());
+  };
+  walk_next(path);
+  bool beyond = false;  // past a name that is missing or no folder
+  for (int links = 0; !ahead.empty();) {
+    const fs::path step = std::move(ahead.back());
+    ahead.pop_back();
+    if (step == "..") {
+      if (beyond) return std::nullopt;
+      real = real.parent_path();
+      continue;
+    }
+    if (step.empty() || step == ".") {
+      if (beyond) real /= "";  // kept, so the system still asks for a folder there
+      continue;
+    }
+    real /= step;
+    if (beyond) continue;
+    const fs::file_status status = fs::symlink_status(real, error);
+    if (!fs::status_known(status)) return std::nullopt;
+    if (!fs::is_symlink(status)) {
+      beyond = !fs::is_directory(status);
+      continue;
+    }
+    if (++links > max_links) return std::nullopt;
+    const fs::path target = fs::read_symlink(real, error);
+    if (error) return std::nullopt;
+    real = target.is_absolute() ? target.root_path() : real.parent_path();
+    walk_next(target);
+  }
   return real;
 }
 

@@ -113,6 +113,7 @@ TEST_F(fs_scope_links, a_link_out_of_a_chosen_folder_is_refused) {
   fs::create_directory_symlink(chosen / "sub", chosen / "in_dir");
   fs::create_symlink(elsewhere / "later.txt", chosen / "dangling.txt");
   fs::create_symlink("loop.ics", chosen / "loop.ics");
+  fs::create_directory_symlink(fs::path("..") / "elsewhere", chosen / "lout");
   for (const bool recursive : {false, true}) {
     FsScope folder_scope(product_access());
     folder_scope.admit_folder(chosen, recursive);
@@ -127,11 +128,37 @@ TEST_F(fs_scope_links, a_link_out_of_a_chosen_folder_is_refused) {
         {chosen / "out_dir" / "secret.txt", false},
         {chosen / "in_dir" / "b.ics", recursive},
         {chosen / "sub" / "b.ics", recursive},
+        {chosen / "lout" / "secret.txt", false},
+        {chosen / "nothere" / "new.ics", recursive},
+        // The system cannot step back from a name that is not a folder there, so these
+        // reach nothing, not chosen/lout/secret.txt.
+        {chosen / "nothere" / ".." / "lout" / "secret.txt", false},
+        {chosen / "a.ics" / ".." / "lout" / "secret.txt", false},
+        // Back from a folder that is there; only "**" admits the ".." as spelled.
+        {chosen / "sub" / ".." / "a.ics", recursive},
+        // A link is followed before ".." steps back from where it leads.
+        {chosen / "in_dir" / ".." / "a.ics", recursive},
+        {chosen / "out_dir" / ".." / "a.ics", false},
+        {chosen / "out_dir" / ".." / "chosen" / "a.ics", recursive},
     };
     for (const auto& [path, allowed] : rows) {
       EXPECT_EQ(folder_scope.is_allowed(path), allowed) << path << (recursive ? " recursive" : " direct");
     }
   }
+}
+
+TEST_F(fs_scope_links, follows_as_many_links_as_the_system_does) {
+  scope.admit_folder(chosen, false);
+  fs::path target = "a.ics";
+  for (int i = 1; i <= 41; ++i) {
+    const fs::path link = "link" + std::to_string(i);
+    fs::create_symlink(target, chosen / link);
+    target = link;
+  }
+  EXPECT_TRUE(std::ifstream(chosen / "link40").is_open());
+  EXPECT_TRUE(scope.is_allowed(chosen / "link40"));
+  EXPECT_FALSE(std::ifstream(chosen / "link41").is_open());
+  EXPECT_FALSE(scope.is_allowed(chosen / "link41"));
 }
 
 TEST_F(fs_scope_links, a_chosen_link_admits_the_file_it_reaches_then) {
