@@ -1,6 +1,7 @@
 // The page frame: header, tab bar, the active view patched into the page, its controls and the error card.
 
 import { serveControls, type Control } from './dom';
+import { holdsTypedText, noteFocus, restoreFocus } from './focus';
 import { escapeHtml } from './html';
 import { patchChildren } from './morph';
 import { revealRows, type Viewport } from './rowReveal';
@@ -65,6 +66,10 @@ let pageWindow: PageWindow;
 let shownTab: unknown;
 /** The controls of what the page shows. */
 let shownControls: readonly Control[] = [];
+/** Counts the renders, so that a change handed in can tell whether it rendered the page. */
+let renders = 0;
+/** Set while a field hands in its text before its view goes. */
+let handingIn = false;
 
 export function initShell(appRoot: HTMLElement, pageControls: PageControls, shownIn: PageWindow = window): void {
   root = appRoot;
@@ -102,13 +107,37 @@ function renderErrorCard(): void {
   ];
 }
 
+/**
+ * Hands in the text typed into the focused field, as leaving it by Tab would, before
+ * another action (an import that lands) takes its view off the screen. True when the
+ * change it stored has rendered the page already.
+ */
+function handInTypedText(): boolean {
+  const field = document.activeElement;
+  if (handingIn || !root.contains(field) || !holdsTypedText(field)) return false;
+  const rendersBefore = renders;
+  handingIn = true;
+  try {
+    field.dispatchEvent(new Event('change', { bubbles: true }));
+  } finally {
+    handingIn = false;
+  }
+  return renders !== rendersBefore;
+}
+
 export function renderApp(): void {
   try {
     const tab = getState().activeTab;
-    const view = VIEWS.get(tab) ?? EXPORT_VIEW;
-    // The header and the tab bar follow the tab alone, so a change within the view may stay within it.
-    if (tab === shownTab && view.update?.(root)) return;
     const switched = tab !== shownTab;
+    if (switched && handInTypedText()) return;
+    renders += 1;
+    const view = VIEWS.get(tab) ?? EXPORT_VIEW;
+    const focused = switched ? undefined : noteFocus(root);
+    // The header and the tab bar follow the tab alone, so a change within the view may stay within it.
+    if (!switched && view.update?.(root)) {
+      restoreFocus(root, focused);
+      return;
+    }
     // Read while the layout is clean: the web view lays out the page to answer once it has changed.
     const scrollY = switched ? 0 : pageWindow.scrollY;
     const frame =
@@ -133,6 +162,7 @@ export function renderApp(): void {
     shownTab = tab;
     shownControls = [TAB_CONTROL, ...(view.controls ?? [])];
     view.rendered?.(root);
+    restoreFocus(root, focused);
     // After the reveal has hidden the rows past the first screens, which then need no layout.
     if (switched) pageWindow.scrollTo(0, 0);
   } catch (error) {
