@@ -54,13 +54,17 @@ function rowsFromMarkup(markup: readonly string[]): HTMLTableRowElement[] {
  * the same element wherever its record moves, and only a row whose markup changed is
  * patched. One changed shift so costs its own rows, not the table. A row in `rebuild` is
  * made anew from its markup rather than kept.
+ *
+ * New rows that end the table from `holdFrom` on are not made: their markup is handed back
+ * for the caller to add later.
  */
 export function patchChangedRows(
   body: HTMLTableSectionElement,
   shown: readonly KeyedRow[],
   next: readonly KeyedRow[],
   rebuild: ReadonlySet<HTMLTableRowElement> = new Set(),
-): void {
+  holdFrom = Infinity,
+): string[] {
   const keeps = (shownIndex: number, nextIndex: number): boolean =>
     shown[shownIndex].markup === next[nextIndex].markup && !rebuild.has(body.rows[shownIndex]);
   let start = 0;
@@ -76,7 +80,11 @@ export function patchChangedRows(
     const row = body.rows[index];
     if (!rebuild.has(row)) reusable.set(shown[index].key, { row, markup: shown[index].markup });
   }
-  const middle = next.slice(start, nextEnd);
+  let madeEnd = nextEnd;
+  if (nextEnd === next.length) {
+    while (madeEnd > Math.max(start, holdFrom) && !reusable.has(next[madeEnd - 1].key)) madeEnd -= 1;
+  }
+  const middle = next.slice(start, madeEnd);
   const made = rowsFromMarkup(middle.filter(({ key }) => !reusable.has(key)).map(({ markup }) => markup));
   const leaving = new Set([...body.rows].slice(start, shownEnd));
   // Rows are put in place before this one; a row already there stays where it is.
@@ -98,4 +106,5 @@ export function patchChangedRows(
     else body.insertBefore(row, place);
   }
   for (const row of leaving) row.remove();
+  return next.slice(madeEnd, nextEnd).map(({ markup }) => markup);
 }

@@ -54,3 +54,19 @@ describe('patchChangedRows', () => {
     expect(second.isConnected).toBe(false);
   });
 });
+
+describe('patchChangedRows with rows held back', () => {
+  it.each([
+    ['new rows at the end past the first two', 'a b', 'a b c d e', 2, 'a b', ['c', 'd', 'e']],
+    ['a table replaced whole', 'a b c', 'x y z w', 2, 'x y', ['z', 'w']],
+    ['new rows within the first ones', 'a', 'a b c', 5, 'a b c', []],
+    ['new rows before a kept row', 'a z', 'a b c d z', 2, 'a b c d z', []],
+    ['a kept row among the new ones at the end', 'a m', 'a b m c d', 1, 'a b m', ['c', 'd']],
+  ])('makes only the rows before the held-back end: %s', (_case, before, after, holdFrom, shownAfter, held) => {
+    const shown = rowsOf(before);
+    const body = tableOf(shown);
+    const heldMarkup = patchChangedRows(body, shown, rowsOf(after), new Set(), holdFrom);
+    expect([...body.rows].map((row) => row.dataset.key).join(' ')).toBe(shownAfter);
+    expect(heldMarkup).toEqual(rowsOf(held.join(' ')).map(({ markup }) => markup));
+  });
+});

@@ -4,6 +4,7 @@ import { patchChangedRows, type Control, type KeyedRow } from '../dom';
 import { buildExportPosts, functionOfShift } from '../exportPosts';
 import { escapeHtml } from '../html';
 import { KEY_ATTRIBUTE, patchElement, recordKeys } from '../morph';
+import { holdRows, tableBodyMarkup, type RowCut } from '../rowReveal';
 import { getState } from '../store';
 import type { ExportPost, RosterFunction } from '../types';
 import { toText } from '../values';
@@ -76,8 +77,8 @@ const HEADINGS = ['Dato', 'Tid', 'Eksporttitel', 'Original', 'Funktion', 'Vis so
 const VIEW_START =
   '<section class="card"><h2>Kalender / eksportpreview</h2>' +
   '<p>Viser de poster, der faktisk eksporteres, inkl. splitlinjer og uden funktioner markeret “Eksportér ikke”.</p>';
-const TABLE_START = `<table><thead><tr>${HEADINGS.map((heading) => `<th>${heading}</th>`).join('')}</tr></thead><tbody>`;
-const VIEW_END = '</tbody></table></section>';
+const TABLE_START = `<table><thead><tr>${HEADINGS.map((heading) => `<th>${heading}</th>`).join('')}</tr></thead>`;
+const VIEW_END = '</table></section>';
 
 interface CalendarContent {
   stats: string;
@@ -100,12 +101,11 @@ const renderedRows = new WeakMap<HTMLTableSectionElement, readonly KeyedRow[]>()
 /** The rows of the last markup built, until the page shows them. */
 let lastRows: readonly KeyedRow[] = [];
 
-export function renderCalendarView(): string {
+export function renderCalendarView(cut?: RowCut): string {
   const { stats, rows } = calendarContent();
   lastRows = rows;
-  let markup = VIEW_START + stats + TABLE_START;
-  for (const row of rows) markup += row.markup;
-  return markup + VIEW_END;
+  const body = tableBodyMarkup(rows.map((row) => row.markup), cut);
+  return VIEW_START + stats + TABLE_START + body + VIEW_END;
 }
 
 const tableBody = (root: HTMLElement): HTMLTableSectionElement | null => root.querySelector('main tbody');
@@ -149,8 +149,11 @@ function rowsToUndo(body: HTMLTableSectionElement, shownRows: readonly KeyedRow[
   return undo;
 }
 
-/** Brings the view on screen up to the state in place; false when the screen holds no view this module built. */
-export function updateCalendarView(root: HTMLElement): boolean {
+/**
+ * Brings the view on screen up to the state in place; false when the screen holds no view
+ * this module built. New rows from `firstRows` on at the end of the table are held back.
+ */
+export function updateCalendarView(root: HTMLElement, firstRows: number): boolean {
   const body = tableBody(root);
   const shownRows = body ? renderedRows.get(body) : undefined;
   const stats = root.querySelector('main .stats');
@@ -158,7 +161,8 @@ export function updateCalendarView(root: HTMLElement): boolean {
   if (!body || !shownRows || !stats || body.rows.length !== shownRows.length) return false;
   const { stats: statsMarkup, rows } = calendarContent();
   if (stats.outerHTML !== statsMarkup) patchElement(stats, statsMarkup);
-  patchChangedRows(body, shownRows, rows, rowsToUndo(body, shownRows, rows));
+  const held = patchChangedRows(body, shownRows, rows, rowsToUndo(body, shownRows, rows), firstRows);
+  holdRows(body, held);
   renderedRows.set(body, rows);
   return true;
 }
