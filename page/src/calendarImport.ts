@@ -388,6 +388,8 @@ export interface CalendarEntries {
   shifts: RosterEvent[];
   /** The entries begun, those dropped for a missing or unreadable field or cut off before their end among them. */
   entryCount: number;
+  /** The text stops before its last entry's END:VEVENT: a download or file cut short. */
+  endsInsideEntry: boolean;
 }
 
 /** The feed's entries as classified shifts, in start order (equal starts keep feed order). */
@@ -395,7 +397,7 @@ export function parseCalendar(text: string): RosterEvent[] {
   return readCalendarEntries(text).shifts;
 }
 
-/** The feed's shifts, and how many entries it begins, kept or not. */
+/** The feed's shifts, how many entries it begins, kept or not, and whether it stops inside one. */
 export function readCalendarEntries(text: string): CalendarEntries {
   const shifts: RosterEvent[] = [];
   let entryCount = 0;
@@ -420,7 +422,7 @@ export function readCalendarEntries(text: string): CalendarEntries {
     }
   });
   shifts.sort((a, b) => (a.dtstart < b.dtstart ? -1 : a.dtstart > b.dtstart ? 1 : 0));
-  return { shifts, entryCount };
+  return { shifts, entryCount, endsInsideEntry: inside };
 }
 
 const CALENDAR_BEGIN = 'BEGIN:VCALENDAR';

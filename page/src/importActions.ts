@@ -23,26 +23,33 @@ function importShifts(shifts: RosterEvent[]): void {
 interface CalendarFailures {
   noCalendar: string;
   noReadableEntry: string;
+  cutShort: string;
 }
+
+const CUT_SHORT = 'Kalenderen slutter midt i en post og er derfor ikke hel.';
 
 const DOWNLOAD_FAILURES: CalendarFailures = {
   noCalendar: 'Svaret indeholder ingen kalender (BEGIN:VCALENDAR mangler).',
   noReadableEntry: 'Ingen af kalenderens poster kunne læses (UID, DTSTART eller DTEND mangler eller kan ikke læses).',
+  cutShort: CUT_SHORT,
 };
 
 const FILE_FAILURES: CalendarFailures = {
   noCalendar: 'Filen indeholder ingen kalender (BEGIN:VCALENDAR mangler).',
   noReadableEntry: 'Ingen af filens poster kunne læses (UID, DTSTART eller DTEND mangler eller kan ikke læses).',
+  cutShort: CUT_SHORT,
 };
 
 /**
- * The text's shifts. A text that is no calendar, or a calendar whose entries all fail
- * to read, fails and leaves the shifts alone: an import would replace them with none.
+ * The text's shifts. A text that is no calendar, a calendar whose entries all fail to
+ * read, or one that stops inside an entry fails and leaves the shifts alone: an import
+ * would replace them with none, or with the few entries that arrived whole.
  */
 function readCalendar(text: string, failures: CalendarFailures): RosterEvent[] {
   if (!holdsCalendar(text)) throw new Error(failures.noCalendar);
-  const { shifts, entryCount } = readCalendarEntries(text);
+  const { shifts, entryCount, endsInsideEntry } = readCalendarEntries(text);
   if (shifts.length === 0 && entryCount > 0) throw new Error(failures.noReadableEntry);
+  if (endsInsideEntry) throw new Error(failures.cutShort);
   return shifts;
 }
 

@@ -313,17 +313,30 @@ describe('parseCalendar', () => {
     expect(parseCalendar(feed(['UID:a', 'DTSTART:20240304T070000', `DURATION:${value}`]))).toEqual([]);
   });
 
+  /** A whole entry "a" and then `tail`, with no END:VCALENDAR. */
+  const unended = (...tail: string[]) => ['BEGIN:VCALENDAR', 'BEGIN:VEVENT', ...entry('a'), 'END:VEVENT', ...tail].join('\r\n');
+
   it.each([
-    ['no entries', feed(), 0, 0],
-    ['entries that all lack a uid', feed(['DTSTART:20240304T070000', 'DTEND:20240304T150000'], ['UID:', 'DTSTART:20240305T070000']), 0, 2],
-    ['entries whose starts all fail to read', feed(entry('a', '2024-03-04 07:00'), entry('b', '20240305T0700')), 0, 2],
-    ['one kept entry and one dropped', feed(entry('a'), ['UID:b']), 1, 2],
-    ['an entry ended twice', `BEGIN:VEVENT\nUID:a\nEND:VEVENT\nEND:VEVENT`, 0, 1],
-    ['an unfinished entry and lower-case boundaries', `begin:vevent\nUID:a\nend:vevent\nBEGIN:VEVENT\nUID:b`, 0, 1],
-    ['a feed cut inside its first entry', 'BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:20240304T07', 0, 1],
-  ])('counts the entries a feed begins with %s, kept or not', (_case, text, shifts, entryCount) => {
+    ['no entries', feed(), 0, 0, false],
+    ['entries that all lack a uid', feed(['DTSTART:20240304T070000', 'DTEND:20240304T150000'], ['UID:', 'DTSTART:20240305T070000']), 0, 2, false],
+    ['entries whose starts all fail to read', feed(entry('a', '2024-03-04 07:00'), entry('b', '20240305T0700')), 0, 2, false],
+    ['one kept entry and one dropped', feed(entry('a'), ['UID:b']), 1, 2, false],
+    ['an entry ended twice', `BEGIN:VEVENT\nUID:a\nEND:VEVENT\nEND:VEVENT`, 0, 1, false],
+    ['an unfinished entry and lower-case boundaries', `begin:vevent\nUID:a\nend:vevent\nBEGIN:VEVENT\nUID:b`, 0, 1, true],
+    ['a feed cut inside its first entry', 'BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:20240304T07', 0, 1, true],
+    ['a whole entry and no END:VCALENDAR', unended(), 1, 1, false],
+    ['a whole entry and white space, a byte-order mark and blank lines after it', unended(' \t', '\uFEFF', '\u00A0', '', ''), 1, 1, false],
+    ['a last END:VEVENT between a byte-order mark and blanks', unended('BEGIN:VEVENT', ...entry('b'), '\uFEFFEND:VEVENT \t'), 2, 2, false],
+    ['a last entry ended twice', unended('END:VEVENT'), 2, 1, false],
+    ['a last entry ended only in lower case', unended('BEGIN:VEVENT', ...entry('b'), 'end:vevent', ''), 1, 2, true],
+    ['a feed cut inside a property of its next entry', unended('BEGIN:VEVENT', 'UID:b', 'SUMMARY:Dagv'), 1, 2, true],
+    ['a feed cut just before the END:VEVENT of a readable entry', unended('BEGIN:VEVENT', ...entry('b'), ''), 1, 2, true],
+    ['a feed cut inside the END:VEVENT line', unended('BEGIN:VEVENT', ...entry('b'), 'END:VEV'), 1, 2, true],
+    ['a feed cut inside a reminder of its next entry', unended('BEGIN:VEVENT', ...entry('b'), 'BEGIN:VALARM', 'TRIGGER:-PT1H'), 1, 2, true],
+    ['a feed cut after a reminder ends but before its entry does', unended('BEGIN:VEVENT', ...entry('b'), 'BEGIN:VALARM', 'END:VALARM', '', ''), 1, 2, true],
+  ])('reads %s as its shifts, the entries begun, and whether it ends inside one', (_case, text, shifts, entryCount, endsInsideEntry) => {
     const read = readCalendarEntries(text);
-    expect([read.shifts.length, read.entryCount]).toEqual([shifts, entryCount]);
+    expect([read.shifts.length, read.entryCount, read.endsInsideEntry]).toEqual([shifts, entryCount, endsInsideEntry]);
   });
 
   it('keeps repeated uids, finishes a repeated END again and drops an unfinished entry', () => {

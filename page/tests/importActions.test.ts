@@ -11,13 +11,17 @@ afterEach(() => {
   delete window.__lindvorBridge;
 });
 
-const FEED = [
-  'BEGIN:VCALENDAR',
+const FEED_ENTRIES = [
   'BEGIN:VEVENT', 'UID:n1', 'SUMMARY:Nattevagt', 'DTSTART:20240305T220000', 'DTEND:20240306T060000', 'END:VEVENT',
   'BEGIN:VEVENT', 'UID:d1', 'SUMMARY:Dagvagt', 'DTSTART:20240304T070000', 'DTEND:20240304T150000', 'END:VEVENT',
-  'END:VCALENDAR',
-].join('\r\n');
-const COUNT_MESSAGE = '2 poster indlæst. Tidligere importerede poster er fjernet og importen er lavet forfra.';
+];
+const FEED = ['BEGIN:VCALENDAR', ...FEED_ENTRIES, 'END:VCALENDAR'].join('\r\n');
+const countMessage = (count: number) => `${count} poster indlæst. Tidligere importerede poster er fjernet og importen er lavet forfra.`;
+const COUNT_MESSAGE = countMessage(2);
+
+/** The two entries of FEED and then `tail`, where the text stops: no END:VCALENDAR. */
+const unended = (...tail: string[]) => ['BEGIN:VCALENDAR', ...FEED_ENTRIES, ...tail].join('\r\n');
+const NEXT_ENTRY = ['BEGIN:VEVENT', 'UID:c1', 'SUMMARY:Dagvagt', 'DTSTART:20240307T070000', 'DTEND:20240307T150000'];
 
 const bytesOf = (text: string) => new TextEncoder().encode(text);
 const utf16le = (text: string) => new Uint8Array(new Uint16Array([...text].map((char) => char.charCodeAt(0))).buffer);
@@ -39,23 +43,40 @@ const EMPTY_CALENDARS: Array<[string, string]> = [
 const OUTLOOK_EXPORT = path.join(SAMPLES, 'node-ical__Office-2012-owa.ics');
 const hasOutlookExport = existsSync(OUTLOOK_EXPORT);
 
-/** Calendars whose entries are all dropped; the Outlook export only where the sample folder is. */
-const UNREADABLE_CALENDARS: Array<[string, string]> = [
-  ...(hasOutlookExport ? [['an Outlook export whose entries carry no UID', readFileSync(OUTLOOK_EXPORT, 'utf8')] as [string, string]] : []),
+type Refusal = 'noReadableEntry' | 'cutShort';
+
+/**
+ * Calendars that are not imported, with the failure each gives: those whose entries are all
+ * dropped (cut ones among them), and those that stop inside an entry after whole ones. The
+ * Outlook export only where the sample folder is.
+ */
+const REFUSED_CALENDARS: Array<[string, string, Refusal]> = [
+  ...(hasOutlookExport ? [['an Outlook export whose entries carry no UID', readFileSync(OUTLOOK_EXPORT, 'utf8'), 'noReadableEntry'] as [string, string, Refusal]] : []),
   ['a timetable without UIDs', [
     'BEGIN:VCALENDAR', 'PRODID:-//Skema//DA',
     'BEGIN:VEVENT', 'SUMMARY:Dansk', 'DTSTART:20240304T080000', 'DTEND:20240304T090000', 'END:VEVENT',
     'BEGIN:VEVENT', 'SUMMARY:Matematik', 'DTSTART:20240304T091000', 'DTEND:20240304T101000', 'END:VEVENT',
     'END:VCALENDAR',
-  ].join('\r\n')],
-  ['a text cut inside its first entry', 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:v1\r\nSUMMARY:Dagv'],
-  ['a text cut right after its first entry begins', 'BEGIN:VCALENDAR\nBEGIN:VEVENT\n'],
+  ].join('\r\n'), 'noReadableEntry'],
+  ['a text cut inside its first entry', 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:v1\r\nSUMMARY:Dagv', 'noReadableEntry'],
+  ['a text cut right after its first entry begins', 'BEGIN:VCALENDAR\nBEGIN:VEVENT\n', 'noReadableEntry'],
   ['a feed whose every start is unreadable', [
     'BEGIN:VCALENDAR',
     'BEGIN:VEVENT', 'UID:a', 'DTSTART:2024-03-04T07:00:00', 'DTEND:20240304T150000', 'END:VEVENT',
     'BEGIN:VEVENT', 'UID:b', 'DTSTART:20240305T0700', 'DTEND:20240305T150000', 'END:VEVENT',
     'END:VCALENDAR',
-  ].join('\n')],
+  ].join('\n'), 'noReadableEntry'],
+  ['a text cut inside a property after whole entries', unended('BEGIN:VEVENT', 'UID:c1', 'SUMMARY:Dagv'), 'cutShort'],
+  ['a text cut just before the END:VEVENT of a readable entry', unended(...NEXT_ENTRY, ''), 'cutShort'],
+  ['a text cut inside the END:VEVENT line', unended(...NEXT_ENTRY, 'END:VEV'), 'cutShort'],
+  ['a text cut inside a reminder of its last entry', unended(...NEXT_ENTRY, 'BEGIN:VALARM', 'TRIGGER:-PT1H'), 'cutShort'],
+];
+
+/** Calendars that end leniently, whole but without END:VCALENDAR, and the uids they import. */
+const UNENDED_CALENDARS: Array<[string, string, string[]]> = [
+  ['its last entry', unended(), ['d1', 'n1']],
+  ['white space, a byte-order mark and blank lines', unended(' \t', '\uFEFF', '', ''), ['d1', 'n1']],
+  ['a repeated END:VEVENT', unended('END:VEVENT'), ['d1', 'd1', 'n1']],
 ];
 
 const functions = [
@@ -194,13 +215,19 @@ const ROADS = [
     answer: (text: string) => fakeBridge(() => text),
     run: importFromUrl,
     prefix: 'Kunne ikke hente kalender: ',
-    failure: 'Kunne ikke hente kalender: Ingen af kalenderens poster kunne læses (UID, DTSTART eller DTEND mangler eller kan ikke læses).',
+    failures: {
+      noReadableEntry: 'Kunne ikke hente kalender: Ingen af kalenderens poster kunne læses (UID, DTSTART eller DTEND mangler eller kan ikke læses).',
+      cutShort: 'Kunne ikke hente kalender: Kalenderen slutter midt i en post og er derfor ikke hel.',
+    },
   }],
   ['importFromFile', {
     answer: (text: string) => fakeBridge((command) => (command === 'plugin:dialog|open' ? '/home/vagt/feed.ics' : [...bytesOf(text)])),
     run: importFromFile,
     prefix: 'Kunne ikke indlæse filen: ',
-    failure: 'Kunne ikke indlæse filen: Ingen af filens poster kunne læses (UID, DTSTART eller DTEND mangler eller kan ikke læses).',
+    failures: {
+      noReadableEntry: 'Kunne ikke indlæse filen: Ingen af filens poster kunne læses (UID, DTSTART eller DTEND mangler eller kan ikke læses).',
+      cutShort: 'Kunne ikke indlæse filen: Kalenderen slutter midt i en post og er derfor ikke hel.',
+    },
   }],
 ] as const;
 
@@ -235,19 +262,19 @@ describe.each(ROADS)('%s into a local storage that refuses it', (_road, { answer
   });
 });
 
-describe.each(ROADS)('%s of a calendar with few or no readable entries', (_road, { answer, run, failure }) => {
+describe.each(ROADS)('%s of a calendar with few or no readable entries, or cut short', (_road, { answer, run, failures }) => {
   if (!hasOutlookExport) {
     it.skip(`the Outlook export: ${OUTLOOK_EXPORT} is missing, so it was not run`, () => {});
   }
 
-  it.each(UNREADABLE_CALENDARS)('keeps the shifts and their chosen functions when %s is read', async (_case, text) => {
+  it.each(REFUSED_CALENDARS)('keeps the shifts and their chosen functions when %s is read', async (_case, text, refusal) => {
     const { storage, root } = startPage({ url: 'https://vagt.example/', events: earlier(), activeTab: 'import' });
     const before = storage.getItem('tarvesk-lindvor-state-v4');
     answer(text);
     const setItem = vi.spyOn(storage, 'setItem');
     const alert = spyMessages();
     await run();
-    expect(alert).toHaveBeenCalledExactlyOnceWith(failure);
+    expect(alert).toHaveBeenCalledExactlyOnceWith(failures[refusal]);
     expect(setItem).not.toHaveBeenCalled();
     expect(storage.getItem('tarvesk-lindvor-state-v4')).toBe(before);
     expect(getState().events).toEqual(earlier());
@@ -259,10 +286,17 @@ describe.each(ROADS)('%s of a calendar with few or no readable entries', (_road,
     answer(text);
     const alert = spyMessages();
     await run();
-    expect(alert).toHaveBeenCalledExactlyOnceWith(
-      '0 poster indlæst. Tidligere importerede poster er fjernet og importen er lavet forfra.',
-    );
+    expect(alert).toHaveBeenCalledExactlyOnceWith(countMessage(0));
     expect(storage.stored().events).toEqual([]);
+  });
+
+  it.each(UNENDED_CALENDARS)('imports a calendar that stops after %s, with no END:VCALENDAR', async (_case, text, uids) => {
+    const { storage } = startPage({ url: 'https://vagt.example/', events: earlier(), functions });
+    answer(text);
+    const alert = spyMessages();
+    await run();
+    expect(alert).toHaveBeenCalledExactlyOnceWith(countMessage(uids.length));
+    expect((storage.stored().events as RosterEvent[]).map((shift) => shift.uid)).toEqual(uids);
   });
 
   it('imports the readable entries when only some are dropped', async () => {

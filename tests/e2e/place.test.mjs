@@ -63,26 +63,28 @@ describe('the user\'s place across a re-render', () => {
     assert.deepEqual([stored.name, stored.keywords], ['Nattevagt M3', 'nat, nattevagt, natholdet']);
   });
 
-  it('leaves the split-line editor scrolled sideways after a choice in it', { timeout: TIMEOUT }, async () => {
+  it('keeps the focus and the window\'s place after a keyboard choice in a split line', { timeout: TIMEOUT }, async () => {
     await showView(app, 'functions');
     const busy = 'select[data-split="fn-dag"][data-index="1"][data-field="transp"]';
-    // From the line's title to its busy status by keyboard, which scrolls the editor to it.
     const title = 'input[data-split="fn-dag"][data-index="1"][data-field="title"]';
     await app.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" })', [title]);
     await app.click(title);
     // A time field takes one Tab for its hours and one for its minutes.
     await app.keys(TAB.repeat(6));
     assert.deepEqual(await focused(app), { split: 'fn-dag', index: '1', field: 'transp' });
-    const editorScroll = () => app.execute('return document.querySelector(".split-editor").scrollLeft');
-    const scrolled = await editorScroll();
-    assert.ok(scrolled > 0, 'the editor must scroll sideways to show the busy status');
+    const inEditor = await app.execute(
+      `const select = document.querySelector(arguments[0]).getBoundingClientRect();
+       const editor = document.querySelector(arguments[0]).closest('.split-editor').getBoundingClientRect();
+       return select.left >= editor.left && select.right <= editor.right;`,
+      [busy],
+    );
+    assert.ok(inEditor, 'the busy status lies inside its editor');
     const windowScroll = await app.execute('return scrollY');
 
     await app.keys(DOWN);
     await app.waitFor(async () => (await storedState(app)).functions[0].splitLines[1].transp === 'TRANSPARENT');
     assert.equal(await app.execute('return document.querySelector(arguments[0]).value', [busy]), 'TRANSPARENT');
     assert.deepEqual(await focused(app), { split: 'fn-dag', index: '1', field: 'transp' });
-    assert.equal(await editorScroll(), scrolled);
     assert.equal(await app.execute('return scrollY'), windowScroll);
   });
 

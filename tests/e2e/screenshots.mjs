@@ -1,6 +1,7 @@
 // Screenshots of the five views on a realistic roster at the widths worth looking at.
-// Run under Xvfb: xvfb-run -a -s "-screen 0 1600x1000x24" node tests/e2e/screenshots.mjs [outdir]
-// Each view gives two PNGs: the top of the page and the page scrolled to its end.
+// Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" node tests/e2e/screenshots.mjs [outdir]
+// Each view gives two PNGs: the top of the page and the page scrolled to its end; the functions
+// view a third, its first split-line editor.
 // The pixels come from the X screen: WebDriver's screenshot never answers for this app.
 
 import { execFile } from 'node:child_process';
@@ -13,7 +14,7 @@ import { AppSession } from './lib/webdriver.mjs';
 import { VIEWS, enterFrame, seed, setWindowWidth, showView } from './style_fixture.mjs';
 
 const run = promisify(execFile);
-const WINDOW_WIDTHS = [1300, 1100, 1000];
+const WINDOW_WIDTHS = [1920, 1300, 1180, 1100, 980];
 const FRAME_WIDTHS = [700];
 const outDir = process.argv[2] ?? '/tmp/lindvor-screenshots';
 mkdirSync(outDir, { recursive: true });
@@ -33,6 +34,10 @@ async function shootViews(app, width) {
     await app.execute('scrollTo(0, document.documentElement.scrollHeight)');
     await grab(app, join(outDir, `${width}-${view}-end.png`), width);
   }
+  // Neither end of the functions view shows a whole split line.
+  await showView(app, 'functions');
+  await app.execute('document.querySelector(".split-editor").scrollIntoView({ block: "center" })');
+  await grab(app, join(outDir, `${width}-functions-split.png`), width);
 }
 
 const app = await AppSession.start();

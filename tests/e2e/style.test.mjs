@@ -158,40 +158,65 @@ describe('page style', () => {
     });
   }
 
-  for (const width of [1300, 1100]) {
-    it(`keeps a function card with wide split lines inside its column at ${width}px`, { timeout: TIMEOUT }, async () => {
+  // Cards in one column up to 1195px, then as many of 540px as fit: at 1180px a card is
+  // full width and its editor has room for a line in eight columns (1000px); wider,
+  // the cards share the width and each editor is narrower again.
+  for (const [width, columns] of [
+    [980, 2],
+    [1040, 2],
+    [1100, 2],
+    [1180, 8],
+    [1300, 2],
+    [1600, 2],
+    [1920, 2],
+  ]) {
+    it(`keeps every control of every split line in sight in its card at ${width}px`, { timeout: TIMEOUT }, async () => {
       await atWidth(app, width);
       await showView(app, 'functions');
       const layout = await app.execute(
         `const grid = document.querySelector('.function-grid').getBoundingClientRect();
          const cards = [...document.querySelectorAll('.fn')];
-         const line = cards[0].querySelector('.split-line');
+         const editors = [...document.querySelectorAll('.split-editor')].map((editor) => {
+           const box = editor.getBoundingClientRect();
+           const left = box.left + editor.clientLeft;
+           const right = left + editor.clientWidth;
+           const outside = [...editor.querySelectorAll('.split-header > *, .split-line input, .split-line select, .split-line button')]
+             .filter((control) => {
+               const r = control.getBoundingClientRect();
+               return r.left < left || r.right > right + 0.5 || r.top < box.top || r.bottom > box.bottom;
+             })
+             .map((control) => control.dataset.field ?? control.textContent);
+           return { outside, sideways: editor.scrollWidth - editor.clientWidth, lines: editor.querySelectorAll('.split-line').length };
+         });
          return {
-           overflowing: line.getBoundingClientRect().right > cards[0].getBoundingClientRect().right,
-           editorOverflowX: getComputedStyle(cards[0].querySelector('.split-editor')).overflowX,
+           editors,
            gridRight: grid.right,
            widths: cards.map((card) => card.getBoundingClientRect().width),
            rights: cards.map((card) => card.getBoundingClientRect().right),
          };`,
       );
-      assert.ok(layout.overflowing, 'the first card must hold a split line reaching past its edge');
-      // The controls past the card's edge stay reachable: the split editor scrolls sideways.
-      assert.equal(layout.editorOverflowX, 'auto');
-      // Every card is as wide as the others: the one with wide content did not widen its column.
+      assert.ok(layout.editors.some(({ lines }) => lines > 1), 'a card must hold split lines');
+      for (const { outside, sideways } of layout.editors) {
+        assert.deepEqual(outside, [], 'controls outside their editor');
+        assert.ok(sideways <= 0, `the editor scrolls ${sideways}px sideways`);
+      }
+      assert.equal(await columnCount(app, '.split-line > *', '.split-line'), columns);
+      // Every card is as wide as the others: the one with split lines did not widen its column.
       assert.equal(new Set(layout.widths.map(Math.round)).size, 1, `card widths ${layout.widths}`);
       for (const right of layout.rights) assert.ok(right <= layout.gridRight + 0.5, `card ends at ${right}, grid at ${layout.gridRight}`);
     });
   }
 
-  // Each breakpoint is inclusive, so the width itself and one pixel more fall on either side.
+  // A line wraps by its editor's width, at most 999px for two columns and 395px for one. The
+  // editor's content is the window's width less 130px up to 760px, less 158px from there until
+  // the cards share the width.
   for (const [width, columns] of [
-    [1041, 8],
-    [1040, 2],
-    [1000, 2],
+    [1158, 8],
+    [1157, 2],
     [700, 2],
-    [621, 2],
-    [620, 1],
-    [600, 1],
+    [526, 2],
+    [525, 1],
+    [420, 1],
   ]) {
     it(`lays a split line's controls in ${columns} column(s) at ${width}px`, { timeout: TIMEOUT }, async () => {
       await atWidth(app, width);
