@@ -12,14 +12,14 @@ import { shiftsOver } from './feed';
 // - painted: the frame that shows the result has been painted (the callback of
 //   requestAnimationFrame runs before that frame's rendering, a task it queues after it),
 //   which adds the wait for the frame to the work;
-// - all rows laid out: the last row of the table has a box.
+// - all rows laid out: every held-back row has joined the table and its last row has a box.
 // The web view gives performance.now() in whole milliseconds only.
 const MEASURE = `
   const [rounds, done] = arguments;
   const painted = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   const laidOut = async () => void document.body.offsetHeight;
   const allLaidOut = async () => {
-    while (document.querySelector('main tbody tr:last-child')?.getClientRects().length === 0) await painted();
+    while (document.querySelector('main .held-rows') || document.querySelector('main tbody tr:last-child')?.getClientRects().length === 0) await painted();
   };
   const timed = async (act, until) => {
     const start = performance.now();
