@@ -9,7 +9,8 @@ import { promisify } from 'node:util';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { after, before, describe, it } from 'node:test';
 
-import { activeTab, storedState } from './lib/roster.mjs';
+import { appWindows } from './lib/desktop.mjs';
+import { WINDOW_CLASS, activeTab, storedState } from './lib/roster.mjs';
 import { AppSession } from './lib/webdriver.mjs';
 import { seed, showView } from './style_fixture.mjs';
 
@@ -155,6 +156,61 @@ describe('the focus with its record, in the real web view', () => {
     await sleep(500);
     assert.deepEqual(await dialogs(), before);
     assert.deepEqual((await storedState(app)).functions.map((fn) => fn.id), ['dag', 'nat', 'adm']);
+  });
+});
+
+/** A year of two shifts a day, the second starting later; `late` is a split function whose one line starts late at night. */
+function yearOfShifts() {
+  const date = (day) => new Date(Date.UTC(2025, 0, 1 + day)).toISOString().slice(0, 10);
+  const events = Array.from({ length: 730 }, (_, index) =>
+    shift(`v${index}`, date(Math.floor(index / 2)), index % 2 === 0 ? '07:00' : '10:00', '15:00', 'dag'),
+  );
+  const late = functionOf('sen', 'Sen', { splitLines: [splitLine('Sent', '21:00', '22:00')] });
+  return { ...week(), events, functions: [FUNCTIONS[0], late], dateFrom: '', dateTo: '', includeFreeDays: false };
+}
+
+/**
+ * Picks the option after the chosen one in a select as the mouse does: a click on the
+ * select opens its list, and the list takes the pick.
+ */
+async function pickNextWithMouse(app, css) {
+  const [x, y] = await app.execute(
+    `const select = document.querySelector(arguments[0]);
+     select.scrollIntoView({ block: 'center' });
+     const box = select.getBoundingClientRect();
+     return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];`,
+    [css],
+  );
+  const [window] = await appWindows(WINDOW_CLASS);
+  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', window]);
+  const origin = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')).map(([key, value]) => [key, Number(value)]));
+  await run('xdotool', ['mousemove', '--sync', String(origin.X + x), String(origin.Y + y), 'click', '1']);
+  // The list builds its items after it shows.
+  await sleep(700);
+  await run('xdotool', ['key', 'Down', 'Return']);
+}
+
+describe('a mouse pick far down a year of shifts', () => {
+  it('moves the shift\'s row and keeps the focus on its choice, in view', { timeout: TIMEOUT }, async () => {
+    const app = await AppSession.start();
+    try {
+      await seed(app, { ...yearOfShifts(), activeTab: 'import' });
+      await showView(app, 'calendar');
+      await app.waitFor(async () => app.execute('return !document.querySelector("main .held-rows")'));
+      await pickNextWithMouse(app, 'select[data-event-fn="v600"]');
+      await app.waitFor(async () => (await storedState(app)).events[600].functionId === 'sen');
+      const focus = await app.execute(
+        `const select = document.activeElement;
+         const box = select.getBoundingClientRect();
+         const rows = [...document.querySelectorAll('main tbody tr')];
+         return { shift: select.dataset.eventFn, row: rows.findIndex((row) => row.contains(select)), inView: box.top >= 0 && box.bottom <= innerHeight };`,
+      );
+      // Its one line at 21:00 puts it after the day's other shift.
+      assert.deepEqual(focus, { shift: 'v600', row: 601, inView: true });
+    } finally {
+      await app.quit();
+      app.profile.remove();
+    }
   });
 });
 
