@@ -66,7 +66,7 @@ export function patchChangedRows(
   holdFrom = Infinity,
 ): string[] {
   const keeps = (shownIndex: number, nextIndex: number): boolean =>
-    shown[shownIndex].markup === next[nextIndex].markup && !rebuild.has(body.rows[shownIndex]);
+    shown[shownIndex].markup === next[nextIndex].markup && (rebuild.size === 0 || !rebuild.has(body.rows[shownIndex]));
   let start = 0;
   while (start < shown.length && start < next.length && keeps(start, start)) start += 1;
   let shownEnd = shown.length;
@@ -76,8 +76,10 @@ export function patchChangedRows(
     nextEnd -= 1;
   }
   const reusable = new Map<string, { row: HTMLTableRowElement; markup: string }>();
+  const leaving = new Set<HTMLTableRowElement>();
   for (let index = start; index < shownEnd; index += 1) {
     const row = body.rows[index];
+    leaving.add(row);
     if (!rebuild.has(row)) reusable.set(shown[index].key, { row, markup: shown[index].markup });
   }
   let madeEnd = nextEnd;
@@ -86,7 +88,6 @@ export function patchChangedRows(
   }
   const middle = next.slice(start, madeEnd);
   const made = rowsFromMarkup(middle.filter(({ key }) => !reusable.has(key)).map(({ markup }) => markup));
-  const leaving = new Set([...body.rows].slice(start, shownEnd));
   // Rows are put in place before this one; a row already there stays where it is.
   let place: Element | null = body.rows[start] ?? null;
   let madeIndex = 0;

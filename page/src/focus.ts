@@ -7,12 +7,25 @@ export type TextField = HTMLInputElement | HTMLTextAreaElement;
 
 const NOT_TYPED_INTO = new Set(['checkbox', 'radio', 'button', 'submit', 'reset', 'file', 'image', 'color', 'range']);
 
+const isTextField = (target: EventTarget | null): target is TextField =>
+  target instanceof HTMLTextAreaElement || (target instanceof HTMLInputElement && !NOT_TYPED_INTO.has(target.type));
+
+/** Fields typed into since they last handed their text in. */
+const typedInto = new WeakSet<TextField>();
+
+/**
+ * Follows the typing in the fields of `root`: an edit marks a field until its change event
+ * hands the text in. Listened to before the page's own handlers, so that a change is handed
+ * in before the render it causes.
+ */
+export function followTyping(root: HTMLElement): void {
+  root.addEventListener('input', ({ target }) => isTextField(target) && typedInto.add(target), true);
+  root.addEventListener('change', ({ target }) => isTextField(target) && typedInto.delete(target), true);
+}
+
 /** Whether `element` is a field holding text that the user typed and has not handed in yet. */
 export function holdsTypedText(element: Element | null): element is TextField {
-  const isTextField =
-    element instanceof HTMLTextAreaElement || (element instanceof HTMLInputElement && !NOT_TYPED_INTO.has(element.type));
-  // The markup gives a field the value last handed in; typing moves the value away from it.
-  return isTextField && element.value !== element.defaultValue;
+  return isTextField(element) && typedInto.has(element);
 }
 
 /** The control that had the focus before a render, with its caret and selection. */

@@ -1,7 +1,7 @@
 // The page frame: header, tab bar, the active view patched into the page, its controls and the error card.
 
 import { serveControls, type Control } from './dom';
-import { holdsTypedText, noteFocus, restoreFocus } from './focus';
+import { followTyping, holdsTypedText, noteFocus, restoreFocus } from './focus';
 import { escapeHtml } from './html';
 import { patchChildren } from './morph';
 import { dropHeldRows, firstRowsOf, heldRowsInView, holdRows, holdsRows, joinHeldRows, RowCut, type Viewport } from './rowReveal';
@@ -83,6 +83,7 @@ export function initShell(appRoot: HTMLElement, pageControls: PageControls, show
   pageWindow = shownIn;
   shownTab = undefined;
   shownControls = [];
+  followTyping(root);
   serveControls(root, () => shownControls);
   pageWindow.addEventListener('scroll', joinHeldRowsReached, { passive: true });
 }

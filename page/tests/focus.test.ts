@@ -186,6 +186,16 @@ describe('text typed and not yet handed in', () => {
     expect(name.value).toBe('Aftenvagt M3');
   });
 
+  it('is nothing in a focused field that was not typed into, though the field cannot show a line break of its value', async () => {
+    startPage({ activeTab: 'functions', functions: [{ ...functions[0], name: 'Aften\nvagt' }], url: 'https://vagter.example/feed.ics' });
+    element(fnField('aften', 'name')).focus();
+    vi.spyOn(window, 'alert').mockImplementation(() => {});
+    fakeBridge(() => 'BEGIN:VCALENDAR\r\nEND:VCALENDAR');
+    await importFromUrl();
+    expect(getState().activeTab).toBe('calendar');
+    expect(getState().functions[0].name).toBe('Aften\nvagt');
+  });
+
   it('is handed in, as a Tab would, before an import that lands takes its view away', async () => {
     startPage({ activeTab: 'functions', functions, url: 'https://vagter.example/feed.ics' });
     const keywords = element(fnField('aften', 'keywords'));
