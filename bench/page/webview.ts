@@ -8,25 +8,35 @@ import { STATE_KEY } from '../../page/src/store';
 import { shiftsOver } from './feed';
 
 // Each figure is the median over the rounds of the time from the user's action until:
+// - script: the page's handler has returned (the markup built, parsed and put in place);
 // - laid out: a layout read returns, so script, style and layout of what is shown are done;
 // - painted: the frame that shows the result has been painted (the callback of
 //   requestAnimationFrame runs before that frame's rendering, a task it queues after it),
-//   which adds the wait for the frame to the work;
-// - all rows laid out: the last row of the table has a box.
+//   which adds the wait for the frame to the work. The callback is asked for before the
+//   action, so that its task comes before any the page queues for after the paint (the
+//   rows it lets join later), whose work is not part of the paint;
+// - all rows laid out: every held-back row has joined the table and its last row has a box.
 // The web view gives performance.now() in whole milliseconds only.
 const MEASURE = `
   const [rounds, done] = arguments;
-  const painted = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-  const laidOut = async () => void document.body.offsetHeight;
-  const allLaidOut = async () => {
-    while (document.querySelector('main tbody tr:last-child')?.getClientRects().length === 0) await painted();
+  const nextPaint = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  // Each end is asked for before the action and awaited after it.
+  const handled = () => async () => {};
+  const laidOut = () => async () => void document.body.offsetHeight;
+  const painted = () => {
+    const paint = nextPaint();
+    return () => paint;
+  };
+  const allLaidOut = () => async () => {
+    while (document.querySelector('main .held-rows') || document.querySelector('main tbody tr:last-child')?.getClientRects().length === 0) await nextPaint();
   };
   const timed = async (act, until) => {
     const start = performance.now();
+    const end = until();
     act();
-    await until();
+    await end();
     const time = performance.now() - start;
-    await allLaidOut();
+    await allLaidOut()();
     return time;
   };
   const showTab = (tab) => () => document.querySelector('[data-tab="' + tab + '"]').click();
@@ -39,15 +49,17 @@ const MEASURE = `
   };
   const tabClick = async (until) => {
     showTab('import')();
-    await painted();
+    await nextPaint();
     return timed(showTab('calendar'), until);
   };
   (async () => {
-    const times = { tabLaidOut: [], tabPainted: [], tabComplete: [], changeLaidOut: [], changePainted: [] };
+    const times = { tabScript: [], tabLaidOut: [], tabPainted: [], tabComplete: [], changeScript: [], changeLaidOut: [], changePainted: [] };
     for (let round = 0; round < rounds; round += 1) {
+      times.tabScript.push(await tabClick(handled));
       times.tabLaidOut.push(await tabClick(laidOut));
       times.tabPainted.push(await tabClick(painted));
       times.tabComplete.push(await tabClick(allLaidOut));
+      times.changeScript.push(await timed(changeFunction, handled));
       times.changeLaidOut.push(await timed(changeFunction, laidOut));
       times.changePainted.push(await timed(changeFunction, painted));
     }
@@ -69,9 +81,11 @@ try {
     await app.waitFor(() => app.execute('return document.querySelectorAll("main tbody tr").length === arguments[0]', [count]));
     const result = await app.executeAsync(MEASURE, [rounds]);
     console.log(`calendar preview of ${result.rows} rows in the web view, median of ${rounds} rounds (goal: at most ${goal} ms)`);
+    console.log(`  tab click, the page's script                  ${ms(result.tabScript)}`);
     console.log(`  tab click to the calendar view laid out       ${ms(result.tabLaidOut)}`);
     console.log(`  tab click to the calendar view painted        ${ms(result.tabPainted)}`);
     console.log(`  tab click until all rows are laid out         ${ms(result.tabComplete)}`);
+    console.log(`  one shift's function changed, script          ${ms(result.changeScript)}`);
     console.log(`  one shift's function changed, laid out        ${ms(result.changeLaidOut)}`);
     console.log(`  one shift's function changed, painted         ${ms(result.changePainted)}`);
   }

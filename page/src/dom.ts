@@ -34,32 +34,78 @@ export function serveControls(root: HTMLElement, shown: () => readonly Control[]
   }
 }
 
+/** One row of a table as a view builds it: its record's key and its markup. */
+export interface KeyedRow {
+  readonly key: string;
+  readonly markup: string;
+}
+
+/** New rows from their markup, parsed in one go. */
+function rowsFromMarkup(markup: readonly string[]): HTMLTableRowElement[] {
+  if (markup.length === 0) return [];
+  const holder = document.createElement('tbody');
+  holder.innerHTML = markup.join('');
+  return [...holder.rows];
+}
+
 /**
- * Turns the rows of `body`, built from the markup `shown`, into those of `next`: the
- * rows both lists begin and end with stay untouched, and only the ones between are
- * patched, added or removed. One changed shift so costs one row, not the table.
+ * Turns the rows of `body`, built from `shown`, into those of `next`. The rows both lists
+ * begin and end with stay untouched; those between are matched by key, so that a row stays
+ * the same element wherever its record moves, and only a row whose markup changed is
+ * patched. One changed shift so costs its own rows, not the table. A row in `rebuild` is
+ * made anew from its markup rather than kept.
+ *
+ * New rows that end the table from `holdFrom` on are not made: their markup is handed back
+ * for the caller to add later.
  */
-export function patchChangedRows(body: HTMLTableSectionElement, shown: readonly string[], next: readonly string[]): void {
+export function patchChangedRows(
+  body: HTMLTableSectionElement,
+  shown: readonly KeyedRow[],
+  next: readonly KeyedRow[],
+  rebuild: ReadonlySet<HTMLTableRowElement> = new Set(),
+  holdFrom = Infinity,
+): string[] {
+  const keeps = (shownIndex: number, nextIndex: number): boolean =>
+    shown[shownIndex].markup === next[nextIndex].markup && (rebuild.size === 0 || !rebuild.has(body.rows[shownIndex]));
   let start = 0;
-  while (start < shown.length && start < next.length && shown[start] === next[start]) start += 1;
+  while (start < shown.length && start < next.length && keeps(start, start)) start += 1;
   let shownEnd = shown.length;
   let nextEnd = next.length;
-  while (shownEnd > start && nextEnd > start && shown[shownEnd - 1] === next[nextEnd - 1]) {
+  while (shownEnd > start && nextEnd > start && keeps(shownEnd - 1, nextEnd - 1)) {
     shownEnd -= 1;
     nextEnd -= 1;
   }
-  const patchedEnd = Math.min(shownEnd, nextEnd);
-  for (let index = start; index < patchedEnd; index += 1) patchElement(body.rows[index], next[index]);
-  if (shownEnd > patchedEnd) {
-    const removed = document.createRange();
-    removed.setStartBefore(body.rows[patchedEnd]);
-    removed.setEndAfter(body.rows[shownEnd - 1]);
-    removed.deleteContents();
+  const reusable = new Map<string, { row: HTMLTableRowElement; markup: string }>();
+  const leaving = new Set<HTMLTableRowElement>();
+  for (let index = start; index < shownEnd; index += 1) {
+    const row = body.rows[index];
+    leaving.add(row);
+    if (!rebuild.has(row)) reusable.set(shown[index].key, { row, markup: shown[index].markup });
   }
-  if (nextEnd > patchedEnd) {
-    const markup = next.slice(patchedEnd, nextEnd).join('');
-    const following = body.rows[patchedEnd];
-    if (following) following.insertAdjacentHTML('beforebegin', markup);
-    else body.insertAdjacentHTML('beforeend', markup);
+  let madeEnd = nextEnd;
+  if (nextEnd === next.length) {
+    while (madeEnd > Math.max(start, holdFrom) && !reusable.has(next[madeEnd - 1].key)) madeEnd -= 1;
   }
+  const middle = next.slice(start, madeEnd);
+  const made = rowsFromMarkup(middle.filter(({ key }) => !reusable.has(key)).map(({ markup }) => markup));
+  // Rows are put in place before this one; a row already there stays where it is.
+  let place: Element | null = body.rows[start] ?? null;
+  let madeIndex = 0;
+  for (const { key, markup } of middle) {
+    const kept = reusable.get(key);
+    let row: HTMLTableRowElement;
+    if (kept) {
+      reusable.delete(key);
+      if (kept.markup !== markup) patchElement(kept.row, markup);
+      row = kept.row;
+    } else {
+      row = made[madeIndex];
+      madeIndex += 1;
+    }
+    leaving.delete(row);
+    if (row === place) place = row.nextElementSibling;
+    else body.insertBefore(row, place);
+  }
+  for (const row of leaving) row.remove();
+  return next.slice(madeEnd, nextEnd).map(({ markup }) => markup);
 }

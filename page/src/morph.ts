@@ -1,25 +1,42 @@
 // The live page follows its markup by patching, not by replacing: an element whose
 // markup did not change stays the same element, so the control under the pointer, the
 // focus with its caret and selection, and the scroll offset of every box survive a
-// change. Each control's value, checked state and chosen option are set to the markup's.
+// change. Each control's value, checked state and chosen option are set to the markup's,
+// but for text the user is typing into the focused field.
+//
+// A record's elements (a function's card, a shift's rows) carry its key in `data-key`, and
+// are matched by it, never by position: an element stays with its record when records
+// are added, removed or reordered.
 
 import morphdom from 'morphdom';
+import { holdsTypedText } from './focus';
 
 /** What a patch put into the page anew: the table rows, which the row reveal may hold back. */
 type AddedRows = HTMLTableRowElement[];
+
+export const KEY_ATTRIBUTE = 'data-key';
+
+const keyOf = (node: Node): string | undefined =>
+  node.nodeType === Node.ELEMENT_NODE ? ((node as Element).getAttribute(KEY_ATTRIBUTE) ?? undefined) : undefined;
 
 const isRow = (node: Node): node is HTMLTableRowElement => node.nodeName === 'TR';
 
 function patch(target: Element, markup: string, childrenOnly: boolean): AddedRows {
   const added: AddedRows = [];
+  // Taken first: a field that the patch moves loses the focus until the render gives it back.
+  const typedInto = document.activeElement;
+  const keepsTypedText = holdsTypedText(typedInto);
   morphdom(target, markup, {
     childrenOnly,
+    getNodeKey: keyOf,
     onNodeAdded(node) {
       if (isRow(node)) added.push(node);
     },
     onBeforeElUpdated(from, to) {
       // No markup holds `hidden`: on a row it is the reveal's, which still holds the row back.
       if (isRow(from) && from.hidden) to.hidden = true;
+      // Text being typed is the user's until the field hands it in.
+      if (keepsTypedText && from === typedInto) (to as typeof typedInto).value = typedInto.value;
       return true;
     },
   });
@@ -34,4 +51,17 @@ export function patchChildren(target: Element, markup: string): AddedRows {
 /** Patches `target` into the one element of `markup`, which must be of the same kind. */
 export function patchElement(target: Element, markup: string): void {
   patch(target, markup, false);
+}
+
+/**
+ * Keys for a list of records by their ids: a stored id may occur twice, and a shift
+ * may have several rows, so each occurrence is numbered ("0:id", "1:id").
+ */
+export function recordKeys(ids: readonly string[]): string[] {
+  const seen = new Map<string, number>();
+  return ids.map((id) => {
+    const occurrence = seen.get(id) ?? 0;
+    seen.set(id, occurrence + 1);
+    return `${occurrence}:${id}`;
+  });
 }

@@ -1,9 +1,10 @@
 // The page frame: header, tab bar, the active view patched into the page, its controls and the error card.
 
 import { serveControls, type Control } from './dom';
+import { followTyping, holdsTypedText, noteFocus, restoreFocus } from './focus';
 import { escapeHtml } from './html';
 import { patchChildren } from './morph';
-import { revealRows, type Viewport } from './rowReveal';
+import { dropHeldRows, firstRowsOf, heldRowsInView, holdRows, holdsRows, joinHeldRows, RowCut, type Viewport } from './rowReveal';
 import { getState, updateState } from './store';
 import type { TabKey } from './types';
 import { calendarViewControls, calendarViewRendered, renderCalendarView, updateCalendarView } from './views/calendarView';
@@ -21,12 +22,16 @@ export const TABS: ReadonlyArray<{ key: TabKey; label: string }> = [
 ];
 
 interface View {
-  render(): string;
+  /** The view's markup; with a cut, its long tables keep only their first rows. */
+  render(cut?: RowCut): string;
   readonly controls?: readonly Control[];
   /** Told of every render of the whole page that showed the view. */
   rendered?(root: HTMLElement): void;
-  /** Brings the view already on screen up to the state in place; false when it cannot. */
-  update?(root: HTMLElement): boolean;
+  /**
+   * Brings the view already on screen up to the state in place, holding back new rows past
+   * the `firstRows` that cover the window; false when it cannot.
+   */
+  update?(root: HTMLElement, firstRows: number): boolean;
 }
 
 // A map, not an object: a stored tab key such as "toString" must not find an inherited property.
@@ -53,9 +58,11 @@ export interface PageControls {
   reload(): void;
 }
 
-/** What a render needs from the window: its height and its scroll offset. */
+/** What a render needs from the window: its height, its scroll offsets and its scroll events. */
 export interface PageWindow extends Viewport {
+  readonly scrollX: number;
   scrollTo(x: number, y: number): void;
+  addEventListener(type: 'scroll', listener: () => void, options: AddEventListenerOptions): void;
 }
 
 let root: HTMLElement;
@@ -65,6 +72,10 @@ let pageWindow: PageWindow;
 let shownTab: unknown;
 /** The controls of what the page shows. */
 let shownControls: readonly Control[] = [];
+/** Counts the renders, so that a change handed in can tell whether it rendered the page. */
+let renders = 0;
+/** Set while a field hands in its text before its view goes. */
+let handingIn = false;
 
 export function initShell(appRoot: HTMLElement, pageControls: PageControls, shownIn: PageWindow = window): void {
   root = appRoot;
@@ -72,7 +83,21 @@ export function initShell(appRoot: HTMLElement, pageControls: PageControls, show
   pageWindow = shownIn;
   shownTab = undefined;
   shownControls = [];
+  followTyping(root);
   serveControls(root, () => shownControls);
+  pageWindow.addEventListener('scroll', joinHeldRowsReached, { passive: true });
+}
+
+/**
+ * A scroll that reaches where held rows will be (End, the scroll bar dragged down) lets
+ * them all join at once; one that went to the end of the page stays at its end.
+ */
+function joinHeldRowsReached(): void {
+  if (!holdsRows() || !heldRowsInView(pageWindow.innerHeight)) return;
+  const page = document.documentElement;
+  const atEnd = pageWindow.scrollY + pageWindow.innerHeight >= page.scrollHeight - 1;
+  joinHeldRows();
+  if (atEnd) pageWindow.scrollTo(pageWindow.scrollX, page.scrollHeight);
 }
 
 export function renderTabs(): string {
@@ -102,38 +127,66 @@ function renderErrorCard(): void {
   ];
 }
 
+/**
+ * Hands in the text typed into the focused field, as leaving it by Tab would, before
+ * another action (an import that lands) takes its view off the screen. True when the
+ * change it stored has rendered the page already.
+ */
+function handInTypedText(): boolean {
+  const field = document.activeElement;
+  if (handingIn || !root.contains(field) || !holdsTypedText(field)) return false;
+  const rendersBefore = renders;
+  handingIn = true;
+  try {
+    field.dispatchEvent(new Event('change', { bubbles: true }));
+  } finally {
+    handingIn = false;
+  }
+  return renders !== rendersBefore;
+}
+
+/**
+ * Shows the view anew, from its top: none of its elements come from the last view, and
+ * built straight into the page they need no patching. Its long tables show their first
+ * screens; their other rows join the page after it has been painted.
+ */
+function showView(view: View, frame: string): void {
+  dropHeldRows();
+  const cut = new RowCut(firstRowsOf({ innerHeight: pageWindow.innerHeight, scrollY: 0 }));
+  const main = document.createElement('main');
+  main.innerHTML = view.render(cut);
+  // Gone first, as patching would walk through every element of the last view to discard it.
+  root.querySelector('main')?.remove();
+  patchChildren(root, frame);
+  root.append(main);
+  main.querySelectorAll('tbody').forEach((body, index) => holdRows(body, cut.heldRows[index] ?? []));
+}
+
 export function renderApp(): void {
   try {
     const tab = getState().activeTab;
-    const view = VIEWS.get(tab) ?? EXPORT_VIEW;
-    // The header and the tab bar follow the tab alone, so a change within the view may stay within it.
-    if (tab === shownTab && view.update?.(root)) return;
     const switched = tab !== shownTab;
-    // Read while the layout is clean: the web view lays out the page to answer once it has changed.
-    const scrollY = switched ? 0 : pageWindow.scrollY;
+    if (switched && handInTypedText()) return;
+    renders += 1;
+    const view = VIEWS.get(tab) ?? EXPORT_VIEW;
     const frame =
       '<header><h1>Tarvesk Lindvor</h1><p>Importér, tilpas og eksportér lindvorer som ICS.</p></header>' + renderTabs();
-    const viewMarkup = view.render();
-    const viewport = { innerHeight: pageWindow.innerHeight, scrollY };
     if (switched) {
-      // A view switched to is shown anew, from its top: none of its elements come from the
-      // last view, and built straight into the page they need no patching. Its long tables
-      // are cut to their first screens before they join the page.
-      const main = document.createElement('main');
-      main.innerHTML = viewMarkup;
-      revealRows(main, () => true, viewport);
-      // Gone first, as patching would walk through every element of the last view to discard it.
-      root.querySelector('main')?.remove();
-      patchChildren(root, frame);
-      root.append(main);
+      showView(view, frame);
     } else {
-      const added = new Set(patchChildren(root, `${frame}<main>${viewMarkup}</main>`));
-      revealRows(root, (row) => added.has(row), viewport);
+      // Read while the layout is clean: the web view lays out the page to answer once it has changed.
+      const firstRows = firstRowsOf(pageWindow);
+      joinHeldRows();
+      const focused = noteFocus(root);
+      // The header and the tab bar follow the tab alone, so a change within the view may stay within it.
+      const updated = view.update?.(root, firstRows) ?? false;
+      if (!updated) patchChildren(root, `${frame}<main>${view.render()}</main>`);
+      restoreFocus(root, focused);
+      if (updated) return;
     }
     shownTab = tab;
     shownControls = [TAB_CONTROL, ...(view.controls ?? [])];
     view.rendered?.(root);
-    // After the reveal has hidden the rows past the first screens, which then need no layout.
     if (switched) pageWindow.scrollTo(0, 0);
   } catch (error) {
     console.error(error);

@@ -445,7 +445,7 @@ function importAndRender(text: string): { shifts: RosterEvent[]; main: HTMLEleme
   const elements = [...main.querySelectorAll('*')];
   expect(elements.filter((element) => !PREVIEW_TAGS.has(element.tagName)).map((element) => element.tagName)).toEqual([]);
   const attributes = elements.flatMap((element) => element.getAttributeNames());
-  expect(attributes.filter((name) => !['class', 'value', 'selected', 'data-event-fn'].includes(name))).toEqual([]);
+  expect(attributes.filter((name) => !['class', 'value', 'selected', 'data-event-fn', 'data-key'].includes(name))).toEqual([]);
   return { shifts: events, main };
 }
 

@@ -1,22 +1,21 @@
-import { describe, expect, it } from 'vitest';
-import { revealRows } from '../src/rowReveal';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { dropHeldRows, heldRowsInView, holdRows, holdsRows, joinHeldRows, RowCut, SPACER_CLASS, tableBodyMarkup } from '../src/rowReveal';
 
-/** A view of tables with the given numbers of rows, in a fresh root. */
-function viewWithTables(...rowCounts: number[]): HTMLElement {
-  const root = document.createElement('div');
-  const tables = rowCounts.map(
-    (count) => `<table><tbody>${'<tr><td>x</td></tr>'.repeat(count)}</tbody></table>`,
-  );
-  root.innerHTML = `<header></header><main>${tables.join('')}</main>`;
-  return root;
+afterEach(() => {
+  dropHeldRows();
+  vi.restoreAllMocks();
+});
+
+const rowsNamed = (prefix: string, count: number) => Array.from({ length: count }, (_, index) => `<tr><td>${prefix}${index}</td></tr>`);
+
+/** A view of tables whose bodies hold the given numbers of rows, in the document. */
+function viewWithTables(...rowCounts: number[]): HTMLTableSectionElement[] {
+  document.body.innerHTML = `<main>${rowCounts.map((count) => `<table>${tableBodyMarkup(rowsNamed('x', count))}</table>`).join('')}</main>`;
+  return [...document.querySelectorAll('tbody')];
 }
 
-/** A render that built every row anew. */
-const everyRow = () => true;
-
-/** How many rows of each table are hidden. */
-const hiddenCounts = (root: HTMLElement): number[] =>
-  [...root.querySelectorAll('tbody')].map((body) => [...body.rows].filter((row) => row.hidden).length);
+const rowCounts = (bodies: HTMLTableSectionElement[]) => bodies.map((body) => body.rows.length);
+const spacers = () => document.querySelectorAll(`.${SPACER_CLASS}`).length;
 
 /** Collects the slices instead of waiting for paints. */
 function manualSlices() {
@@ -30,64 +29,81 @@ function manualSlices() {
   };
 }
 
-describe('revealRows', () => {
-  it.each([
-    ['a table that fits the window', [20], { innerHeight: 800, scrollY: 0 }, [[0]]],
-    ['a long table', [500], { innerHeight: 800, scrollY: 0 }, [[480], [280], [80], [0]]],
-    ['a long table seen from further down', [500], { innerHeight: 800, scrollY: 4000 }, [[380], [180], [0]]],
-    ['two tables, shown in page order', [150, 100], { innerHeight: 400, scrollY: 0 }, [[140, 90], [0, 30], [0, 0]]],
-  ])('shows %s slice by slice after the rows in view', (_case, rowCounts, viewport, hiddenPerSlice) => {
-    const root = viewWithTables(...rowCounts);
+describe('RowCut', () => {
+  it('keeps the first rows of each table body in the markup and the rest for later, in page order', () => {
+    const cut = new RowCut(2);
+    const markup = tableBodyMarkup(rowsNamed('a', 5), cut) + tableBodyMarkup(rowsNamed('b', 1), cut);
+    expect(markup).toBe(`<tbody>${rowsNamed('a', 2).join('')}</tbody><tbody>${rowsNamed('b', 1).join('')}</tbody>`);
+    expect(cut.heldRows).toEqual([rowsNamed('a', 5).slice(2), []]);
+  });
+
+  it('leaves a table whole without a cut', () => {
+    expect(tableBodyMarkup(rowsNamed('a', 3))).toBe(`<tbody>${rowsNamed('a', 3).join('')}</tbody>`);
+  });
+});
+
+describe('holdRows', () => {
+  it('lets the held rows join slice by slice after paints, the tables in page order, each with a spacer until done', () => {
+    const bodies = viewWithTables(10, 2);
     const slices = manualSlices();
-    revealRows(root, everyRow, viewport, slices.schedule);
-    const seen = [hiddenCounts(root)];
+    holdRows(bodies[0], rowsNamed('a', 250), slices.schedule);
+    holdRows(bodies[1], rowsNamed('b', 100), slices.schedule);
+    const seen = [[...rowCounts(bodies), spacers()]];
     while (slices.waiting > 0) {
       slices.runNext();
-      seen.push(hiddenCounts(root));
+      seen.push([...rowCounts(bodies), spacers()]);
     }
-    expect(seen).toEqual(hiddenPerSlice);
+    expect(seen).toEqual([[10, 2, 2], [210, 2, 2], [260, 2, 1], [260, 102, 0]]);
+    expect(bodies[0].rows[10].textContent).toBe('a0');
+    expect(bodies[0].rows[259].textContent).toBe('a249');
+    expect(holdsRows()).toBe(false);
   });
 
-  it('hides only rows past those in view, the first of them in their place', () => {
-    const root = viewWithTables(50);
-    revealRows(root, everyRow, { innerHeight: 400, scrollY: 0 }, () => {});
-    const rows = [...(root.querySelector('tbody') as HTMLTableSectionElement).rows];
-    expect(rows.findIndex((row) => row.hidden)).toBe(10);
-    expect(rows.slice(10).every((row) => row.hidden)).toBe(true);
+  it('puts the spacer right after the table', () => {
+    const [body] = viewWithTables(1);
+    holdRows(body, rowsNamed('a', 3), () => {});
+    expect(body.closest('table')?.nextElementSibling?.className).toBe(SPACER_CLASS);
   });
 
-  it('leaves the rows of an earlier render to the next one', () => {
-    const earlier = viewWithTables(500);
+  it('holds nothing back and adds no spacer for no rows', () => {
+    const [body] = viewWithTables(3);
+    const schedule = vi.fn();
+    holdRows(body, [], schedule);
+    expect([holdsRows(), spacers(), schedule.mock.calls.length]).toEqual([false, 0, 0]);
+  });
+
+  it('joins every held row at once on demand, and the slices still queued then do nothing', () => {
+    const bodies = viewWithTables(5, 5);
     const slices = manualSlices();
-    revealRows(earlier, everyRow, { innerHeight: 800, scrollY: 0 }, slices.schedule);
-    const later = viewWithTables(10);
-    revealRows(later, everyRow, { innerHeight: 800, scrollY: 0 }, slices.schedule);
+    holdRows(bodies[0], rowsNamed('a', 500), slices.schedule);
+    holdRows(bodies[1], rowsNamed('b', 50), slices.schedule);
+    joinHeldRows();
+    expect([...rowCounts(bodies), spacers(), holdsRows()]).toEqual([505, 55, 0, false]);
     slices.runNext();
-    expect(hiddenCounts(earlier)).toEqual([480]);
+    expect(rowCounts(bodies)).toEqual([505, 55]);
     expect(slices.waiting).toBe(0);
-    expect(hiddenCounts(later)).toEqual([0]);
   });
 
-  it('leaves the rows already shown alone and takes over those an earlier render still holds back', () => {
-    const root = viewWithTables(500);
+  it('lets no row of a dropped view join, and holds the next view\'s rows on their own', () => {
+    const [earlier] = viewWithTables(5);
     const slices = manualSlices();
-    const viewport = { innerHeight: 800, scrollY: 0 };
-    revealRows(root, everyRow, viewport, slices.schedule);
-    slices.runNext();
-    const shown = [...root.querySelectorAll<HTMLTableRowElement>('tbody tr')].filter((row) => !row.hidden);
-    expect(shown).toHaveLength(220);
-    // A render that patched the table in place and added two rows at its end.
-    const body = root.querySelector('tbody') as HTMLTableSectionElement;
-    body.insertAdjacentHTML('beforeend', '<tr><td>ny</td></tr><tr><td>ny</td></tr>');
-    revealRows(root, (row) => row.sectionRowIndex >= 500, viewport, slices.schedule);
-    expect(shown.every((row) => !row.hidden)).toBe(true);
-    expect(hiddenCounts(root)).toEqual([282]);
-    const seen: number[][] = [];
-    while (slices.waiting > 0) {
-      slices.runNext();
-      seen.push(hiddenCounts(root));
-    }
-    // The earlier render's slice, still queued, does nothing.
-    expect(seen).toEqual([[282], [82], [0]]);
+    holdRows(earlier, rowsNamed('a', 500), slices.schedule);
+    dropHeldRows();
+    const [later] = viewWithTables(5);
+    holdRows(later, rowsNamed('b', 300), slices.schedule);
+    while (slices.waiting > 0) slices.runNext();
+    expect([earlier.rows.length, later.rows.length]).toEqual([5, 305]);
+  });
+
+  it.each([
+    ['below the window', 900, false],
+    ['at its lower edge', 799, true],
+    ['in the middle of it', 300, true],
+  ])('tells whether the spacer of held rows is in view: %s', (_case, top, inView) => {
+    const [body] = viewWithTables(5);
+    holdRows(body, rowsNamed('a', 10), () => {});
+    const spacer = document.querySelector(`.${SPACER_CLASS}`) as HTMLElement;
+    vi.spyOn(spacer, 'getBoundingClientRect').mockReturnValue({ top } as DOMRect);
+    expect(heldRowsInView(800)).toBe(inView);
   });
 });

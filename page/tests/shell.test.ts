@@ -220,20 +220,48 @@ describe('the page patched in place by a render', () => {
     expect(controlsShown(root)).toEqual(controlsShown(fresh));
   });
 
-  it('keeps the rows of a long table, shown or still held back, across a render of the same view', () => {
+  describe('a long table', () => {
     const days = Array.from({ length: 120 }, (_, day) => new Date(Date.UTC(2024, 0, 1 + day)).toISOString().slice(0, 10));
-    const { root } = startPage({
-      activeTab: 'exportposts',
-      functions,
-      events: days.map((date) => makeShift({ uid: date, dtstart: `${date} 07:00:00`, dtend: `${date} 15:00:00` })),
+    const shiftsOf = (uidPrefix: string) =>
+      days.map((date) => makeShift({ uid: `${uidPrefix}${date}`, dtstart: `${date} 07:00:00`, dtend: `${date} 15:00:00` }));
+    const bodyRows = (root: HTMLElement) => [...root.querySelectorAll<HTMLTableRowElement>('main tbody tr')];
+    const spacers = (root: HTMLElement) => root.querySelectorAll('main .held-rows').length;
+
+    it('shows the first screens of a view switched to at once, and the other rows after the paints', async () => {
+      const { root } = startPage({ activeTab: 'exportposts', functions, events: shiftsOf('v') });
+      // The fake window is 800 px high, and no row is lower than 40 px.
+      expect([bodyRows(root).length, spacers(root)]).toEqual([20, 1]);
+      await vi.waitFor(() => expect(bodyRows(root)).toHaveLength(120));
+      expect(spacers(root)).toBe(0);
+      expect(bodyRows(root).map((row) => row.cells[0].textContent)).toEqual(days);
     });
-    const rows = [...root.querySelectorAll<HTMLTableRowElement>('main tbody tr')];
-    const held = rows.filter((row) => row.hidden);
-    expect(held.length).toBeGreaterThan(0);
-    element('[data-tab="exportposts"]').click();
-    const now = [...root.querySelectorAll<HTMLTableRowElement>('main tbody tr')];
-    expect(now.filter((row, index) => row !== rows[index])).toEqual([]);
-    expect(now.filter((row) => row.hidden)).toEqual(held);
+
+    it('lets every held row join at once when a scroll reaches them, as End does', () => {
+      const { root, view } = startPage({ activeTab: 'calendar', functions, events: shiftsOf('v') });
+      expect(bodyRows(root)).toHaveLength(20);
+      view.scrollByUser(400);
+      expect([bodyRows(root).length, spacers(root)]).toEqual([120, 0]);
+    });
+
+    it('lets the held rows join before a render of the same view, which keeps every row', () => {
+      const { root } = startPage({ activeTab: 'exportposts', functions, events: shiftsOf('v') });
+      const first = bodyRows(root);
+      element('[data-tab="exportposts"]').click();
+      const now = bodyRows(root);
+      expect(now).toHaveLength(120);
+      expect(now.slice(0, 20)).toEqual(first);
+      expect(spacers(root)).toBe(0);
+    });
+
+    it('holds back the rows past the first screens of shifts that an import brings to the calendar shown', async () => {
+      const { root } = startPage({ activeTab: 'calendar', functions, events: shiftsOf('old') });
+      await vi.waitFor(() => expect(bodyRows(root)).toHaveLength(120));
+      updateState({ events: shiftsOf('new') });
+      expect(bodyRows(root).map((row) => row.dataset.key)).toEqual(days.slice(0, 20).map((date) => `0:new${date}`));
+      expect(spacers(root)).toBe(1);
+      await vi.waitFor(() => expect(bodyRows(root)).toHaveLength(120));
+      expect(bodyRows(root).map((row) => row.dataset.key)).toEqual(days.map((date) => `0:new${date}`));
+    });
   });
 
   it('keeps the sideways scroll of the split-line editor and the window after a choice in it', () => {

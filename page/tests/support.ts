@@ -56,14 +56,22 @@ export function loadStoredState(stored: Partial<RosterState>): MemoryStorage {
   return storage;
 }
 
-/** A window of a fixed height whose scroll offset the page sets, since the test DOM lays nothing out. */
-export class FakeWindow implements PageWindow {
+/**
+ * A window of a fixed height whose scroll offset the page sets, since the test DOM lays
+ * nothing out; a scroll to it is told to the page's listeners.
+ */
+export class FakeWindow extends EventTarget implements PageWindow {
   scrollX = 0;
   scrollY = 0;
   readonly innerHeight = 800;
   scrollTo(x: number, y: number): void {
     this.scrollX = x;
     this.scrollY = y;
+  }
+  /** A scroll by the user, which the page hears of. */
+  scrollByUser(y: number): void {
+    this.scrollY = y;
+    this.dispatchEvent(new Event('scroll'));
   }
 }
 

@@ -3,7 +3,7 @@
 // the page as a full render of the same state shows it.
 
 import assert from 'node:assert/strict';
-import { describe, it } from 'node:test';
+import { after, before, describe, it } from 'node:test';
 
 import { STATE_KEY, activeTab, tableRows } from './lib/roster.mjs';
 import { AppSession } from './lib/webdriver.mjs';
@@ -31,7 +31,8 @@ function yearOfNights() {
   return { functions, events, activeTab: 'import' };
 }
 
-const hiddenRows = (app) => app.execute('return document.querySelectorAll("main tbody tr[hidden]").length');
+/** Whether rows past the first screens are still held back, each table of them with its spacer. */
+const holdsRows = (app) => app.execute('return !!document.querySelector("main .held-rows")');
 const lastRowLaidOut = (app) => app.execute('return document.querySelector("main tbody tr:last-child").getClientRects().length > 0');
 
 describe('calendar preview of a year of shifts', () => {
@@ -41,7 +42,7 @@ describe('calendar preview of a year of shifts', () => {
       await app.execute('localStorage.setItem(arguments[0], arguments[1]); location.reload();', [STATE_KEY, JSON.stringify(yearOfNights())]);
       await app.waitFor(async () => (await activeTab(app)) === 'import');
       await app.click('[data-tab="calendar"]');
-      await app.waitFor(async () => (await hiddenRows(app)) === 0 && (await lastRowLaidOut(app)));
+      await app.waitFor(async () => !(await holdsRows(app)) && (await lastRowLaidOut(app)));
       assert.equal((await tableRows(app)).length, DAYS);
 
       // Mark every row and watch what changes, then choose the day function far down the table as a user does.
@@ -63,11 +64,68 @@ describe('calendar preview of a year of shifts', () => {
       const updated = await app.execute('return document.querySelector("main").innerHTML');
       await app.click('[data-tab="import"]');
       await app.click('[data-tab="calendar"]');
-      await app.waitFor(async () => (await hiddenRows(app)) === 0);
+      await app.waitFor(async () => !(await holdsRows(app)));
       assert.equal(await app.execute('return document.querySelector("main").innerHTML'), updated);
     } finally {
       await app.quit();
       app.profile.remove();
     }
+  });
+});
+
+/** A stored state of `count` day shifts from 2024 on, two a day, unclassified, shown on the import view. */
+function manyShifts(count) {
+  const date = (day) => new Date(Date.UTC(2024, 0, 1 + day)).toISOString().slice(0, 10);
+  const events = Array.from({ length: count }, (_, index) => {
+    const day = date(Math.floor(index / 2));
+    const [from, to] = index % 2 === 0 ? ['07:00', '15:00'] : ['15:00', '23:00'];
+    return { uid: `v-${index}`, summary: 'Vagt', dtstart: `${day} ${from}:00`, dtend: `${day} ${to}:00`, timeFrom: `${from}:00`, timeTo: `${to}:00`, importStatus: 'new' };
+  });
+  return { functions: yearOfNights().functions, events, activeTab: 'import' };
+}
+
+/** Where the last row of the preview is, against the window and the page's end. */
+const lastRowPlace = (app) =>
+  app.execute(`const last = document.querySelector("main tbody tr:last-child").getBoundingClientRect();
+    return { rows: document.querySelectorAll("main tbody tr").length, inView: last.top >= 0 && last.bottom <= innerHeight,
+      atEnd: scrollY + innerHeight >= document.documentElement.scrollHeight - 1 };`);
+
+describe('the end of a long calendar right after switching to it', () => {
+  const COUNT = 4000;
+  let app;
+
+  before(async () => {
+    app = await AppSession.start();
+    await app.execute('localStorage.setItem(arguments[0], arguments[1]); location.reload();', [STATE_KEY, JSON.stringify(manyShifts(COUNT))]);
+    await app.waitFor(async () => (await activeTab(app)) === 'import');
+  });
+
+  after(async () => {
+    await app?.quit();
+    app?.profile.remove();
+  });
+
+  // WebDriver key codes; the driver releases Control at the end of the call.
+  const ends = [
+    ['End', '\uE010'],
+    ['Ctrl+End', '\uE009\uE010'],
+  ];
+  for (const [name, keys] of ends) {
+    it(`lands on the last row with ${name}`, { timeout: TIMEOUT }, async () => {
+      await app.click('[data-tab="import"]');
+      await app.click('[data-tab="calendar"]');
+      await app.keys(keys);
+      await app.waitFor(async () => !(await holdsRows(app)));
+      assert.deepEqual(await lastRowPlace(app), { rows: COUNT, inView: true, atEnd: true });
+    });
+  }
+
+  it('lands on the last row when the page is scrolled to its end at once, as by the scroll bar', { timeout: TIMEOUT }, async () => {
+    await app.click('[data-tab="import"]');
+    await app.click('[data-tab="calendar"]');
+    assert.equal(await holdsRows(app), true);
+    await app.execute('scrollTo(0, document.documentElement.scrollHeight)');
+    await app.waitFor(async () => !(await holdsRows(app)));
+    assert.deepEqual(await lastRowPlace(app), { rows: COUNT, inView: true, atEnd: true });
   });
 });

@@ -95,7 +95,7 @@ describe('page style', () => {
          const overflows = [];
          const measure = () => {
            overflows.push(page.scrollWidth - page.clientWidth);
-           if (document.querySelector('main tbody tr[hidden]')) requestAnimationFrame(measure);
+           if (document.querySelector('main .held-rows')) requestAnimationFrame(measure);
            else done(overflows);
          };
          document.querySelector('[data-tab="' + view + '"]').click();
@@ -130,7 +130,7 @@ describe('page style', () => {
       await setWindowWidth(app, width, height);
       for (const view of ['calendar', 'exportposts']) {
         await showView(app, view);
-        await app.waitFor(async () => app.execute('return !document.querySelector("main tbody tr[hidden]")'));
+        await app.waitFor(async () => app.execute('return !document.querySelector("main .held-rows")'));
         const wrapped = await app.execute(
           `const lines = (cell) => {
              const range = document.createRange();

@@ -1,9 +1,10 @@
 import { manualChoice, setShiftFunction } from '../classify';
 import { localInstant } from '../dates';
-import { patchChangedRows, type Control } from '../dom';
+import { patchChangedRows, type Control, type KeyedRow } from '../dom';
 import { buildExportPosts, functionOfShift } from '../exportPosts';
 import { escapeHtml } from '../html';
-import { patchElement } from '../morph';
+import { KEY_ATTRIBUTE, patchElement, recordKeys } from '../morph';
+import { holdRows, tableBodyMarkup, type RowCut } from '../rowReveal';
 import { getState } from '../store';
 import type { ExportPost, RosterFunction } from '../types';
 import { toText } from '../values';
@@ -56,11 +57,11 @@ function functionSelect(post: ExportPost, options: readonly FunctionOption[]): s
   return `<select data-event-fn="${escapeHtml(post.uid)}"><option value="">—</option>${markup}</select>`;
 }
 
-function postRow(post: ExportPost, options: readonly FunctionOption[]): string {
+function postRow(post: ExportPost, key: string, options: readonly FunctionOption[]): string {
   const time = timeRangeOf(post);
   const pill = post.isSplitEvent ? ' <span class="pill split">split</span>' : '';
   return (
-    '<tr>' +
+    `<tr ${KEY_ATTRIBUTE}="${escapeHtml(key)}">` +
     `<td>${escapeHtml(toText(post.dtstart).slice(0, 10))}</td>` +
     `<td>${escapeHtml(time)}</td>` +
     `<td>${escapeHtml(post.exportSummary)}${pill}</td>` +
@@ -76,30 +77,35 @@ const HEADINGS = ['Dato', 'Tid', 'Eksporttitel', 'Original', 'Funktion', 'Vis so
 const VIEW_START =
   '<section class="card"><h2>Kalender / eksportpreview</h2>' +
   '<p>Viser de poster, der faktisk eksporteres, inkl. splitlinjer og uden funktioner markeret “Eksportér ikke”.</p>';
-const TABLE_START = `<table><thead><tr>${HEADINGS.map((heading) => `<th>${heading}</th>`).join('')}</tr></thead><tbody>`;
-const VIEW_END = '</tbody></table></section>';
+const TABLE_START = `<table><thead><tr>${HEADINGS.map((heading) => `<th>${heading}</th>`).join('')}</tr></thead>`;
+const VIEW_END = '</table></section>';
 
 interface CalendarContent {
   stats: string;
-  rows: string[];
+  rows: KeyedRow[];
 }
 
 function calendarContent(): CalendarContent {
   const posts = buildExportPosts();
   const options = functionOptions(getState().functions);
-  return { stats: statsLine(posts), rows: posts.map((post) => postRow(post, options)) };
+  // The rows of one shift share its uid, as do shifts that repeat a uid; the first row of
+  // each keeps its key when the shift is split or moved.
+  const keys = recordKeys(posts.map((post) => toText(post.uid)));
+  const rows = posts.map((post, index) => ({ key: keys[index], markup: postRow(post, keys[index], options) }));
+  return { stats: statsLine(posts), rows };
 }
 
 // The rows each table body on screen was built from: a later change then patches only the
 // rows whose markup differs. Weak, so that a table no longer shown is not kept alive.
-const renderedRows = new WeakMap<HTMLTableSectionElement, readonly string[]>();
+const renderedRows = new WeakMap<HTMLTableSectionElement, readonly KeyedRow[]>();
 /** The rows of the last markup built, until the page shows them. */
-let lastRows: readonly string[] = [];
+let lastRows: readonly KeyedRow[] = [];
 
-export function renderCalendarView(): string {
+export function renderCalendarView(cut?: RowCut): string {
   const { stats, rows } = calendarContent();
   lastRows = rows;
-  return VIEW_START + stats + TABLE_START + rows.join('') + VIEW_END;
+  const body = tableBodyMarkup(rows.map((row) => row.markup), cut);
+  return VIEW_START + stats + TABLE_START + body + VIEW_END;
 }
 
 const tableBody = (root: HTMLElement): HTMLTableSectionElement | null => root.querySelector('main tbody');
@@ -125,23 +131,29 @@ function markupChoice(select: HTMLSelectElement): number {
 }
 
 /**
- * The shown rows' markup, with every row whose select the user moved away from its
- * markup left blank: a choice that changed no shift (a day-off row) must be undone
- * on screen, so that row is patched like one whose markup changed.
+ * The rows whose choice the user moved and the change left as they were (a day-off row):
+ * the choice must be undone on screen. They are made anew rather than set back, since a
+ * select set back by script may still take the choice it last reported for its own, and
+ * then not report the same choice made again.
  */
-function withUndoneChoices(body: HTMLTableSectionElement, shownRows: readonly string[]): readonly string[] {
-  let marked: string[] | undefined;
+function rowsToUndo(body: HTMLTableSectionElement, shownRows: readonly KeyedRow[], next: readonly KeyedRow[]) {
+  const undo = new Set<HTMLTableRowElement>();
+  let nextMarkup: Map<string, string> | undefined;
   for (const select of body.querySelectorAll('select')) {
     const row = select.closest('tr');
     if (!row || select.selectedIndex === markupChoice(select)) continue;
-    marked ??= [...shownRows];
-    marked[row.sectionRowIndex] = '';
+    nextMarkup ??= new Map(next.map(({ key, markup }) => [key, markup]));
+    const shown = shownRows[row.sectionRowIndex];
+    if (nextMarkup.get(shown.key) === shown.markup) undo.add(row);
   }
-  return marked ?? shownRows;
+  return undo;
 }
 
-/** Brings the view on screen up to the state in place; false when the screen holds no view this module built. */
-export function updateCalendarView(root: HTMLElement): boolean {
+/**
+ * Brings the view on screen up to the state in place; false when the screen holds no view
+ * this module built. New rows from `firstRows` on at the end of the table are held back.
+ */
+export function updateCalendarView(root: HTMLElement, firstRows: number): boolean {
   const body = tableBody(root);
   const shownRows = body ? renderedRows.get(body) : undefined;
   const stats = root.querySelector('main .stats');
@@ -149,7 +161,8 @@ export function updateCalendarView(root: HTMLElement): boolean {
   if (!body || !shownRows || !stats || body.rows.length !== shownRows.length) return false;
   const { stats: statsMarkup, rows } = calendarContent();
   if (stats.outerHTML !== statsMarkup) patchElement(stats, statsMarkup);
-  patchChangedRows(body, withUndoneChoices(body, shownRows), rows);
+  const held = patchChangedRows(body, shownRows, rows, rowsToUndo(body, shownRows, rows), firstRows);
+  holdRows(body, held);
   renderedRows.set(body, rows);
   return true;
 }

@@ -2,6 +2,7 @@
 
 import { buildExportPosts, exportCategoryOf, omittedShifts, type OmittedShift } from '../exportPosts';
 import { escapeHtml } from '../html';
+import { tableBodyMarkup, type RowCut } from '../rowReveal';
 import { getState } from '../store';
 import type { ExportPost, RosterEvent } from '../types';
 import { toText } from '../values';
@@ -16,9 +17,9 @@ const OMITTED_REASON = 'Funktionen er markeret “Eksportér ikke”';
 
 const cell = (value: unknown): string => `<td>${escapeHtml(value)}</td>`;
 
-function table(headings: readonly string[], rows: string[]): string {
+function table(headings: readonly string[], rows: string[], cut?: RowCut): string {
   const head = headings.map((heading) => `<th>${escapeHtml(heading)}</th>`).join('');
-  return `<table><thead><tr>${head}</tr></thead><tbody>${rows.join('')}</tbody></table>`;
+  return `<table><thead><tr>${head}</tr></thead>${tableBodyMarkup(rows, cut)}</table>`;
 }
 
 const dateOf = (shift: RosterEvent): string => toText(shift.dtstart).slice(0, 10);
@@ -59,12 +60,12 @@ function omittedRow({ shift, fn }: OmittedShift): string {
   );
 }
 
-function omittedSection(omitted: OmittedShift[]): string {
+function omittedSection(omitted: OmittedShift[], cut?: RowCut): string {
   if (omitted.length === 0) return '<p class="muted">Ingen poster er udeladt pga. “Eksportér ikke”.</p>';
-  return `<h3>Udeladt fra eksport</h3>${table(OMITTED_HEADINGS, omitted.map(omittedRow))}`;
+  return `<h3>Udeladt fra eksport</h3>${table(OMITTED_HEADINGS, omitted.map(omittedRow), cut)}`;
 }
 
-export function renderExportPostsView(): string {
+export function renderExportPostsView(cut?: RowCut): string {
   const posts = buildExportPosts();
   const omitted = omittedShifts();
   // A free text of blanks still counts: it is what the user stored.
@@ -78,8 +79,8 @@ export function renderExportPostsView(): string {
     `<span><b>${splitCount}</b> splitposter</span>` +
     `<span><b>${omitted.length}</b> udeladt pga. ikke-eksport</span>` +
     '</div>' +
-    table(POST_HEADINGS, posts.map((post) => postRow(post, hasFreeText))) +
-    omittedSection(omitted) +
+    table(POST_HEADINGS, posts.map((post) => postRow(post, hasFreeText)), cut) +
+    omittedSection(omitted, cut) +
     '</section>'
   );
 }

@@ -12,9 +12,10 @@ import {
 } from '../functionOps';
 import { importFunctionList } from '../functionListImport';
 import { checkedIf, escapeHtml } from '../html';
+import { KEY_ATTRIBUTE, recordKeys } from '../morph';
 import { getState } from '../store';
 import type { RosterFunction, SplitLine } from '../types';
-import { numericValue } from '../values';
+import { numericValue, toText } from '../values';
 
 const BUSY_STATUS_LABELS = [
   ['OPAQUE', 'Optaget'],
@@ -61,11 +62,11 @@ export function renderSplitEditor(fn: RosterFunction): string {
   );
 }
 
-function functionCard(fn: RosterFunction): string {
+function functionCard(fn: RosterFunction, key: string): string {
   const id = escapeHtml(fn.id);
   const target = `data-fn="${id}"`;
   return (
-    '<div class="fn">' +
+    `<div class="fn" ${KEY_ATTRIBUTE}="${escapeHtml(key)}">` +
     `<input type="text" ${target} data-field="name" value="${escapeHtml(fn.name)}">` +
     '<label>Keywords, kommasepareret</label>' +
     `<input type="text" ${target} data-field="keywords" value="${escapeHtml(fn.keywords)}">` +
@@ -83,13 +84,15 @@ function functionCard(fn: RosterFunction): string {
 }
 
 export function renderFunctionsView(): string {
+  const { functions } = getState();
+  const keys = recordKeys(functions.map((fn) => toText(fn.id)));
   return (
     '<section class="card">' +
     '<div class="row between"><h2>Funktioner</h2><div class="row">' +
     '<button id="importFnsJson">Importér fra Tarvesk Tallora JSON</button>' +
     '<button id="addFn">Tilføj funktion</button>' +
     '</div></div>' +
-    `<div class="function-grid">${getState().functions.map(functionCard).join('')}</div>` +
+    `<div class="function-grid">${functions.map((fn, index) => functionCard(fn, keys[index])).join('')}</div>` +
     '</section>'
   );
 }
@@ -131,6 +134,10 @@ export const functionsViewControls: readonly Control[] = [
   {
     on: 'click',
     selector: '[data-delete-split]',
-    handle: (button) => deleteSplitLine(button.dataset.deleteSplit ?? '', Number(button.dataset.index)),
+    handle: (button) => {
+      // The lines after it move up into its place: its button must not pass the focus on to theirs.
+      button.blur();
+      deleteSplitLine(button.dataset.deleteSplit ?? '', Number(button.dataset.index));
+    },
   },
 ];
