@@ -83,7 +83,6 @@ export function holdRows(body: HTMLTableSectionElement, rows: readonly string[],
   if (rows.length === 0 || !table) return;
   const spacer = document.createElement('div');
   spacer.className = SPACER_CLASS;
-  spacer.setAttribute('aria-hidden', 'true');
   table.after(spacer);
   const shown = body.rows.length;
   const rowHeight = shown > 0 ? body.getBoundingClientRect().height / shown : 0;

@@ -11,6 +11,7 @@ import {
   unescapeText,
   unfoldLines,
 } from '../src/calendarImport';
+import { joinHeldRows } from '../src/rowReveal';
 import { getState, updateState } from '../src/store';
 import type { RosterEvent } from '../src/types';
 import { makeFunction, SAMPLES, startPage } from './support';
@@ -441,6 +442,8 @@ function importAndRender(text: string): { shifts: RosterEvent[]; main: HTMLEleme
   const { root } = startPage({ activeTab: 'calendar', includeFreeDays: true });
   const { events } = applyImport(parseCalendar(text));
   updateState({ events });
+  // Every row, not only those of the first screens.
+  joinHeldRows();
   const main = root.querySelector('main') as HTMLElement;
   const elements = [...main.querySelectorAll('*')];
   expect(elements.filter((element) => !PREVIEW_TAGS.has(element.tagName)).map((element) => element.tagName)).toEqual([]);

@@ -1,6 +1,6 @@
 // The user's place across a re-render in the real web view: the keyboard's next
-// field keeps what is typed into it, a choice in a split line leaves its editor
-// scrolled as it was, and a view switched to starts at its top.
+// field keeps what is typed into it, a choice in a split line keeps the focus and
+// the window's place, and a view switched to starts at its top.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
@@ -24,7 +24,7 @@ describe('the user\'s place across a re-render', () => {
   before(async () => {
     app = await AppSession.start();
     await seed(app, rosterState('functions'));
-    // The window's default size, where a split line is wider than its editor.
+    // The window's default size, where a split line wraps in its editor.
     await setWindowWidth(app, 1200, 820);
   });
 
