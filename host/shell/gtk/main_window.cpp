@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "shell/core/close_gate.hpp"
@@ -64,15 +65,23 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
 
 using Task = std::function<void()>;
 
-// Whatever the page answers, or how it fails, it is done with the script.
-void evaluate_then(WebKitWebView* view, std::string_view script, Task done) {
-  webkit_web_view_evaluate_javascript(
-      view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+// WebKit stores local storage in its network process, which takes a while over a
+// large write: a host that ended right after the page's answer could lose it there.
+// That process answers an IndexedDB request only after the storage writes the page
+// sent before it, and what it has taken outlives the host.
+constexpr std::string_view await_storage = "\nawait indexedDB.databases();";
+
+// Runs `script`, then waits until the page's storage has taken what the script
+// stored. Whatever the page answers, or how it fails, it is done then.
+void run_then(WebKitWebView* view, std::string_view script, Task done) {
+  const std::string body = std::string(script).append(await_storage);
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
         const std::unique_ptr<Task> finish(static_cast<Task*>(data));
         GError* raw_error = nullptr;
         const auto value = GObjectRef<JSCValue>::adopt(
-            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &raw_error));
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw_error));
         const GErrorPtr error(raw_error);
         (*finish)();
       },
@@ -93,7 +102,7 @@ void after_close_wait(Task done) {
 // gate goes with the window's handlers, so nothing that answers later finds it.
 void close_through_gate(GtkWidget* window, WebKitWebView* view) {
   auto* gate = new CloseGate({[view](std::string_view script, Task done) {
-                                evaluate_then(view, script, std::move(done));
+                                run_then(view, script, std::move(done));
                                 return true;
                               },
                               &after_close_wait, [window] { gtk_widget_destroy(window); }});

@@ -137,11 +137,14 @@ class gtk_main_window_close : public testing::Test {
   GObjectRef<WebKitUserContentManager> m_scripts;
 };
 
-// A name field that stores on its change event, as the page's own fields do.
+// A name field that stores on its change event, as the page's own fields do; the
+// page reports when its storage has answered the window's question.
 constexpr const char* name_field_page = R"HTML(<!doctype html><title>loading</title>
 <input id="name" value="Nattevagt">
 <script>
   const report = (text) => window.webkit.messageHandlers.report.postMessage(text);
+  const databases = indexedDB.databases.bind(indexedDB);
+  indexedDB.databases = () => databases().then((list) => { report("storage answered"); return list; });
   const name = document.getElementById("name");
   name.addEventListener("change", () => { report("stored: " + name.value); });
   name.focus();
@@ -155,7 +158,8 @@ TEST_F(gtk_main_window_close, the_close_button_lets_the_page_store_the_field_it_
   ASSERT_TRUE(pump_until([&] { return logged("typed: Nattevagt EKSTRA"); }));
   gtk_window_close(m_window.window);
   ASSERT_TRUE(pump_until([&] { return logged("destroyed"); }));
-  EXPECT_EQ(log, (std::vector<std::string>{"typed: Nattevagt EKSTRA", "stored: Nattevagt EKSTRA", "destroyed"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"typed: Nattevagt EKSTRA", "stored: Nattevagt EKSTRA", "storage answered",
+                                           "destroyed"}));
 }
 
 TEST_F(gtk_main_window_close, window_close_of_the_page_ends_it_at_once) {
