@@ -1,7 +1,12 @@
 #include "shell/gtk/main_window.hpp"
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
+#include "shell/core/close_gate.hpp"
 #include "shell/core/page_handler.hpp"
 #include "shell/gtk/gobject_ref.hpp"
 #include "shell/gtk/gtk_dialog_host.hpp"
@@ -58,6 +63,57 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
   return TRUE;
 }
 
+using Task = std::function<void()>;
+
+// WebKit stores local storage in its network process, which takes a while over a
+// large write: a host that ended right after the page's answer could lose it there.
+// That process answers an IndexedDB request only after the storage writes the page
+// sent before it, and what it has taken outlives the host.
+constexpr std::string_view await_storage = "\nawait indexedDB.databases();";
+
+// Runs `script`, then waits until the page's storage has taken what the script
+// stored. Whatever the page answers, or how it fails, it is done then.
+void run_then(WebKitWebView* view, std::string_view script, Task done) {
+  const std::string body = std::string(script).append(await_storage);
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<Task> finish(static_cast<Task*>(data));
+        GError* raw_error = nullptr;
+        const auto value = GObjectRef<JSCValue>::adopt(
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw_error));
+        const GErrorPtr error(raw_error);
+        (*finish)();
+      },
+      new Task(std::move(done)));
+}
+
+void after_close_wait(Task done) {
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(close_wait.count()),
+      +[](gpointer data) -> gboolean {
+        (*static_cast<Task*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new Task(std::move(done)), +[](gpointer data) { delete static_cast<Task*>(data); });
+}
+
+// The close button lets the page hand in the field the user is in first. The
+// gate goes with the window's handlers, so nothing that answers later finds it.
+void close_through_gate(GtkWidget* window, WebKitWebView* view) {
+  auto* gate = new CloseGate({[view](std::string_view script, Task done) {
+                                run_then(view, script, std::move(done));
+                                return true;
+                              },
+                              &after_close_wait, [window] { gtk_widget_destroy(window); }});
+  g_signal_connect_data(
+      window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+        static_cast<CloseGate*>(data)->request();
+        return TRUE;
+      }),
+      gate, +[](gpointer data, GClosure*) { delete static_cast<CloseGate*>(data); }, G_CONNECT_DEFAULT);
+}
+
 }  // namespace
 
 MainWindow create_main_window(const WindowSettings& settings, const WindowIcon& icon,
@@ -79,7 +135,8 @@ MainWindow create_main_window(const WindowSettings& settings, const WindowIcon& 
                                             "user-content-manager", scripts,
                                             "is-controlled-by-automation", controlled_by_automation,
                                             nullptr));
-  // window.close() and WebDriver's window close end the app like the close button.
+  close_through_gate(window, view);
+  // window.close() and WebDriver's window close end the app at once.
   g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
   // The title string lives in the context, which outlives the window.
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog),

@@ -15,8 +15,9 @@ struct MainWindow {
   WebKitWebView* view = nullptr;  // owned by the window
 };
 
-// Main thread only. Closing the window destroys it, which ends the application
-// that holds it. Throws std::runtime_error when the window cannot be made.
+// Main thread only. Its close button first lets the page hand in the field the
+// user is in, then destroys the window, which ends the application that holds it.
+// Throws std::runtime_error when the window cannot be made.
 [[nodiscard]] MainWindow create_main_window(const WindowSettings& settings, const WindowIcon& icon,
                                             WebKitWebContext* context,
                                             WebKitUserContentManager* scripts,

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "shell/win32/dpi.hpp"
 #include "shell/win32/wide_text.hpp"
@@ -67,10 +69,33 @@ void register_class(WNDPROC procedure) {
   }
 }
 
+// Runs `script` in the controller's page; `done` once it has run or failed. False
+// when it cannot be started.
+bool execute_script(ICoreWebView2Controller* controller, std::string_view script, std::function<void()> done) {
+  ComPtr<ICoreWebView2> view;
+  if (FAILED(controller->get_CoreWebView2(view.GetAddressOf())) || !view) return false;
+  return SUCCEEDED(view->ExecuteScript(utf16_from_utf8(script).c_str(),
+                                       callback<ICoreWebView2ExecuteScriptCompletedHandler>(
+                                           [done = std::move(done)](HRESULT, LPCWSTR) {
+                                             done();
+                                             return S_OK;
+                                           })
+                                           .Get()));
+}
+
 }  // namespace
 
 MainWindow::MainWindow(const WindowSettings& settings, const WindowIcon& icon)
-    : m_settings(settings), m_icon(make_icon(icon)) {
+    : m_settings(settings),
+      m_icon(make_icon(icon)),
+      m_close_gate({[this](std::string_view script, std::function<void()> done) {
+                      return m_controller && execute_script(m_controller.Get(), script, std::move(done));
+                    },
+                    [this](std::function<void()> done) {
+                      m_close_wait_over = std::move(done);
+                      SetTimer(m_window, close_wait_timer, static_cast<UINT>(close_wait.count()), nullptr);
+                    },
+                    [this] { DestroyWindow(m_window); }}) {
   if (!m_icon) throw std::runtime_error("cannot make the window icon");
   register_class(&MainWindow::procedure);
 
@@ -163,6 +188,14 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
                    proposal->bottom - proposal->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_CLOSE:
+      m_close_gate.request();
+      return 0;
+    case WM_TIMER:
+      if (wparam != close_wait_timer) return DefWindowProcW(m_window, message, wparam, lparam);
+      KillTimer(m_window, close_wait_timer);
+      if (const auto over = std::exchange(m_close_wait_over, nullptr)) over();
+      return 0;
     case WM_DESTROY:
       if (m_controller) m_controller->Close();
       m_controller.Reset();

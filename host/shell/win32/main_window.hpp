@@ -4,11 +4,13 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
 
 #include "shell/core/app_context.hpp"
+#include "shell/core/close_gate.hpp"
 #include "shell/win32/com.hpp"
 
 namespace lindvor::shell::win32 {
@@ -25,9 +27,9 @@ class MainWindow {
   static constexpr const wchar_t* class_name = L"TarveskLindvorMain";
 
   // Sizes are logical pixels, scaled by the monitor's DPI. Shown at once when
-  // the settings say so. Destroying the window, as its close button does, ends
-  // the thread's message loop with 0. Throws std::runtime_error when the window
-  // cannot be made.
+  // the settings say so. Its close button first lets the page hand in the field
+  // the user is in, then destroys the window, which ends the thread's message
+  // loop with 0. Throws std::runtime_error when the window cannot be made.
   MainWindow(const WindowSettings& settings, const WindowIcon& icon);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
@@ -46,10 +48,14 @@ class MainWindow {
   void fit_web_view() const;
   [[nodiscard]] SIZE outer_size_for(std::optional<double> width, std::optional<double> height) const;
 
+  static constexpr UINT_PTR close_wait_timer = 1;
+
   WindowSettings m_settings;
   IconHandle m_icon;
   HWND m_window = nullptr;
   ComPtr<ICoreWebView2Controller> m_controller;
+  CloseGate m_close_gate;
+  std::function<void()> m_close_wait_over;  // while the close wait's timer runs
 };
 
 }  // namespace lindvor::shell::win32

@@ -1,8 +1,14 @@
 #include "shell/win32/main_window.hpp"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "config/build_app_context.hpp"
+#include "message_pump.hpp"
+#include "shell/core/close_gate.hpp"
 #include "shell/win32/dpi.hpp"
 #include "webview2_fakes.hpp"
 
@@ -10,6 +16,8 @@ namespace lindvor::shell::win32 {
 namespace {
 
 using test::FakeController;
+using test::FakeWebView;
+using test::run_until_quit;
 
 SIZE client_size(HWND window) {
   RECT client{};
@@ -50,6 +58,13 @@ class main_window : public ::testing::Test {
  protected:
   AppContext context = config::build_app_context(PageFileTable{});
   const WindowSettings& settings = context.settings.windows.at(0);
+};
+
+// Hidden, which under Wine spares the wait for each window to show.
+class main_window_close : public main_window {
+ protected:
+  main_window_close() { hidden.visible = false; }
+  WindowSettings hidden = settings;
 };
 
 TEST_F(main_window, opens_with_the_title_size_and_icon_of_its_settings) {
@@ -106,6 +121,49 @@ TEST_F(main_window, web_view_fills_the_client_area_and_closes_with_the_window) {
   EXPECT_EQ(message.wParam, 0U) << "exit code";
   EXPECT_EQ(controller->closes, 1);
   EXPECT_FALSE(window.handle());
+}
+
+// The close button: the page hands in the field the user is in, then the window goes.
+TEST_F(main_window_close, destroys_the_window_once_the_page_has_answered_or_the_wait_is_over) {
+  struct Case {
+    std::string name;
+    int requests;
+    std::optional<HRESULT> answer;  // none: the page never answers
+  };
+  for (const auto& [name, requests, answer] : std::vector<Case>{{"the page answers", 1, S_OK},
+                                                                {"the script fails", 1, E_FAIL},
+                                                                {"a second request while the page is asked", 2, S_OK},
+                                                                {"the page never answers", 1, {}},
+                                                                {"two requests, and no answer", 2, {}}}) {
+    MainWindow window(hidden, context.window_icon);
+    const auto view = make_com_object<FakeWebView>();
+    const auto controller = make_com_object<FakeController>();
+    controller->view = view;
+    window.show_web_view(controller);
+    for (int i = 0; i < requests; ++i) SendMessageW(window.handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(window.handle()) << name << ": the window waits for the page";
+    EXPECT_EQ(view->executed, std::vector<std::wstring>{utf16_from_utf8(hand_in_focus_script)}) << name;
+
+    if (answer) {
+      view->complete_executions(*answer);
+      EXPECT_FALSE(window.handle()) << name << ": gone with the answer";
+    }
+    EXPECT_EQ(run_until_quit(), std::optional<WPARAM>(0)) << name << ": the loop ends with 0";
+    EXPECT_FALSE(window.handle()) << name;
+    view->complete_executions(S_OK);  // late: finds no window
+    EXPECT_EQ(controller->closes, 1) << name << ": the web view closes with the window";
+  }
+}
+
+TEST_F(main_window_close, destroys_the_window_at_once_without_a_page_to_ask) {
+  for (const bool made : {false, true}) {
+    MainWindow window(hidden, context.window_icon);
+    // A controller whose view is gone cannot run the script either.
+    if (made) window.show_web_view(make_com_object<FakeController>());
+    SendMessageW(window.handle(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(window.handle()) << made;
+    EXPECT_EQ(run_until_quit(), std::optional<WPARAM>(0)) << made;
+  }
 }
 
 TEST(dpi, logical_pixels_scale_with_the_monitor_and_round) {

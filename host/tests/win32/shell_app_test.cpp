@@ -98,6 +98,7 @@ TEST(shell_app, a_window_closed_before_its_web_view_is_made_ends_the_start_with_
     const auto environment = win32::make_com_object<FakeEnvironment>();
     const auto controller = win32::make_com_object<FakeController>();
     const auto view = win32::make_com_object<FakeWebView>();
+    controller->view = view;
     int answers = 0;
     const win32::WebView2Runtime runtime{
         [] { return std::optional<HRESULT>(); },
@@ -109,6 +110,8 @@ TEST(shell_app, a_window_closed_before_its_web_view_is_made_ends_the_start_with_
             if (closed_first || FAILED(creation)) return;
             view->complete_scripts(S_OK);
             PostMessageW(window, WM_CLOSE, 0, 0);
+            // The page answers the close's script.
+            win32::run_later([&] { view->complete_executions(S_OK); });
           });
         }};
 
@@ -125,6 +128,7 @@ TEST(shell_app, a_window_closed_before_its_web_view_is_made_ends_the_start_with_
     EXPECT_EQ(view->navigated, page_opened ? std::vector<std::wstring>{win32::utf16_from_utf8(start_url("index.html"))}
                                            : std::vector<std::wstring>{})
         << name;
+    EXPECT_EQ(view->executed.size(), page_opened ? 1U : 0U) << name << ": the page is asked before the window goes";
     EXPECT_EQ(controller->closes, SUCCEEDED(creation) ? 1 : 0) << name << ": the web view closes with its window";
   }
 }

@@ -389,6 +389,15 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
   void complete_scripts(HRESULT result) {
     for (const auto& handler : std::exchange(script_handlers, {})) handler->Invoke(result, L"script-id");
   }
+  // The completion handler waits for the test (complete_executions).
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
+    executed.emplace_back(script);
+    execution_handlers.emplace_back(handler);
+    return S_OK;
+  }
+  void complete_executions(HRESULT result) {
+    for (const auto& handler : std::exchange(execution_handlers, {})) handler->Invoke(result, L"null");
+  }
 
   LINDVOR_UNUSED_METHOD(NavigateToString(LPCWSTR))
   LINDVOR_UNUSED_METHOD(remove_NavigationStarting(EventRegistrationToken))
@@ -409,7 +418,6 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
   LINDVOR_UNUSED_METHOD(add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler*, EventRegistrationToken*))
   LINDVOR_UNUSED_METHOD(remove_ProcessFailed(EventRegistrationToken))
   LINDVOR_UNUSED_METHOD(RemoveScriptToExecuteOnDocumentCreated(LPCWSTR))
-  LINDVOR_UNUSED_METHOD(ExecuteScript(LPCWSTR, ICoreWebView2ExecuteScriptCompletedHandler*))
   LINDVOR_UNUSED_METHOD(CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*, ICoreWebView2CapturePreviewCompletedHandler*))
   LINDVOR_UNUSED_METHOD(Reload())
   LINDVOR_UNUSED_METHOD(PostWebMessageAsJson(LPCWSTR))
@@ -445,6 +453,8 @@ class FakeWebView final : public ComObject<ICoreWebView2> {
   std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_CONTEXT>> filters;
   std::vector<std::wstring> scripts;
   std::vector<ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>> script_handlers;
+  std::vector<std::wstring> executed;
+  std::vector<ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>> execution_handlers;
   std::vector<ComPtr<ICoreWebView2NavigationStartingEventHandler>> navigation_starting;
   std::vector<ComPtr<ICoreWebView2NavigationStartingEventHandler>> frame_navigation_starting;
   std::vector<ComPtr<ICoreWebView2ScriptDialogOpeningEventHandler>> script_dialog_opening;
@@ -480,6 +490,10 @@ class FakeController final : public ComObject<ICoreWebView2Controller4> {
     external_drop = value;
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** given) override {
+    *given = ComPtr<ICoreWebView2>(view).Detach();
+    return view ? S_OK : E_NOINTERFACE;
+  }
   LINDVOR_UNUSED_METHOD(get_IsVisible(BOOL*))
   LINDVOR_UNUSED_METHOD(get_Bounds(RECT*))
   LINDVOR_UNUSED_METHOD(get_ZoomFactor(double*))
@@ -497,7 +511,6 @@ class FakeController final : public ComObject<ICoreWebView2Controller4> {
   LINDVOR_UNUSED_METHOD(remove_AcceleratorKeyPressed(EventRegistrationToken))
   LINDVOR_UNUSED_METHOD(get_ParentWindow(HWND*))
   LINDVOR_UNUSED_METHOD(put_ParentWindow(HWND))
-  LINDVOR_UNUSED_METHOD(get_CoreWebView2(ICoreWebView2**))
   LINDVOR_UNUSED_METHOD(get_DefaultBackgroundColor(COREWEBVIEW2_COLOR*))
   LINDVOR_UNUSED_METHOD(put_DefaultBackgroundColor(COREWEBVIEW2_COLOR))
   LINDVOR_UNUSED_METHOD(get_RasterizationScale(double*))
@@ -514,6 +527,7 @@ class FakeController final : public ComObject<ICoreWebView2Controller4> {
   RECT bounds{};
   int closes = 0;
   std::optional<BOOL> external_drop;
+  ComPtr<ICoreWebView2> view;  // none: the controller hands out no view
 };
 
 }  // namespace lindvor::test

@@ -1,4 +1,7 @@
-"""Sends WM_DELETE_WINDOW to an X window: what a window manager's close button does."""
+"""Sends WM_DELETE_WINDOW to an X window: what a window manager's close button does.
+
+Usage: close_window.py WINDOW [TIMES]; TIMES requests go out back to back.
+"""
 
 import ctypes
 import sys
@@ -43,6 +46,7 @@ event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
 event.xclient.format = 32
 event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
 event.xclient.data[1] = 0  # CurrentTime
-x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+for _ in range(int(sys.argv[2]) if len(sys.argv) > 2 else 1):
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
 x11.XFlush(display)
 x11.XCloseDisplay(display)

@@ -3,7 +3,7 @@
 
 import { spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -64,6 +64,27 @@ async function waitForDriver(base, driver) {
   throw new Error('WebKitWebDriver did not start');
 }
 
+/** Waits until `child` listens on `address` (host:port). */
+async function waitForListener(address, child) {
+  const [host, port] = address.split(':');
+  for (let i = 0; i < 100; i++) {
+    if (child.exitCode !== null || child.signalCode !== null) throw new Error(`the app ended before it listened on ${address}`);
+    const open = await new Promise((done) => {
+      const socket = connect(Number(port), host);
+      const end = (listening) => {
+        socket.destroy();
+        done(listening);
+      };
+      socket.once('connect', () => end(true));
+      socket.once('error', () => end(false));
+      socket.setTimeout(1000, () => end(false));
+    });
+    if (open) return;
+    await sleep(100);
+  }
+  throw new Error(`the app did not listen on ${address}`);
+}
+
 async function command(base, method, path, body) {
   const res = await fetch(`${base}${path}`, {
     method,
@@ -85,8 +106,35 @@ export class AppSession {
   }
 
   static async start(profile = newProfile()) {
+    return AppSession.#connect(profile, [], { 'webkitgtk:browserOptions': { binary: e2eBinary, args: [] } });
+  }
+
+  /**
+   * Starts the app as a child of the test, not of the driver, and drives it through its
+   * inspector server: `exited` resolves to its exit code and signal once it ends.
+   */
+  static async launch(profile = newProfile()) {
+    const inspector = `127.0.0.1:${await freePort()}`;
+    const child = spawn(e2eBinary, [], {
+      env: { ...profile.env, WEBKIT_INSPECTOR_SERVER: inspector },
+      stdio: ['ignore', 'ignore', 'inherit'],
+    });
+    const exited = new Promise((done) => child.once('exit', (code, signal) => done({ code, signal })));
+    try {
+      await waitForListener(inspector, child);
+      const app = await AppSession.#connect(profile, [`--target=${inspector}`], {});
+      app.child = child;
+      app.exited = exited;
+      return app;
+    } catch (error) {
+      child.kill('SIGKILL');
+      throw error;
+    }
+  }
+
+  static async #connect(profile, driverArgs, capabilities) {
     const port = await freePort();
-    const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1', ...driverArgs], {
       env: profile.env,
       stdio: ['ignore', 'ignore', 'pipe'],
     });
@@ -98,9 +146,7 @@ export class AppSession {
     const base = `http://127.0.0.1:${port}`;
     try {
       await waitForDriver(base, driver);
-      const session = await command(base, 'POST', '/session', {
-        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: e2eBinary, args: [] } } },
-      });
+      const session = await command(base, 'POST', '/session', { capabilities: { alwaysMatch: capabilities } });
       const app = new AppSession(profile, driver, base, session.sessionId);
       app.log = log;
       await app.waitFor(() => app.execute('return document.readyState === "complete" && !!document.querySelector("#app > *")'));
@@ -184,12 +230,17 @@ export class AppSession {
     throw new Error(`timed out waiting; last result: ${last}`);
   }
 
+  /** Ends the session, its driver and, when the test started it, an app still running. */
   async quit() {
     try {
-      await this.call('DELETE', '');
+      if (!this.child || (this.child.exitCode === null && this.child.signalCode === null)) await this.call('DELETE', '');
     } finally {
       this.driver.kill();
       await new Promise((done) => (this.driver.exitCode !== null ? done() : this.driver.once('exit', done)));
+      if (this.child) {
+        this.child.kill('SIGKILL');
+        await this.exited;
+      }
     }
   }
 }

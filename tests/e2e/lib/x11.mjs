@@ -14,9 +14,14 @@ export async function waitForWindow(title, timeoutSeconds = 20) {
   return stdout.trim().split('\n')[0];
 }
 
-/** Asks the window to close, as a window manager's close button does. */
-export async function requestClose(windowId) {
-  await run('/usr/bin/python3', [join(here, 'close_window.py'), windowId]);
+/** Asks the window to close, as a window manager's close button does; `times` requests in a row. */
+export async function requestClose(windowId, times = 1) {
+  await run('/usr/bin/python3', [join(here, 'close_window.py'), windowId, String(times)]);
+}
+
+/** Clicks the first mouse button at (x, y) of the window, through the X server as a mouse does. */
+export async function clickWindow(windowId, x, y) {
+  await run('xdotool', ['mousemove', '--window', windowId, String(x), String(y), 'click', '1']);
 }
 
 /** Gives the input focus to the root window, so that no app window has it. */
