@@ -12,7 +12,7 @@ import { after, before, describe, it } from 'node:test';
 import { appWindows } from './lib/desktop.mjs';
 import { WINDOW_CLASS, activeTab, storedState } from './lib/roster.mjs';
 import { AppSession } from './lib/webdriver.mjs';
-import { seed, showView } from './style_fixture.mjs';
+import { rosterFunction, seed, showView, splitLine } from './style_fixture.mjs';
 
 const run = promisify(execFile);
 const TIMEOUT = 60_000;
@@ -20,30 +20,12 @@ const TIMEOUT = 60_000;
 const DOWN = '\uE015';
 const SPACE = ' ';
 
-const functionOf = (id, name, fields = {}) => ({
-  id,
-  name,
-  keywords: '',
-  location: '',
-  exportEvent: true,
-  busyStatus: 'OPAQUE',
-  alarmEnabled: false,
-  alarmAction: 'DISPLAY',
-  alarmMinutes: 15,
-  splitLines: [],
-  ...fields,
-});
-
-const splitLine = (title, from, to) => ({
-  title, time_from: from, time_to: to, location: '', transp: 'OPAQUE', alarm_enabled: false, alarm_action: 'DISPLAY', alarm_minutes: 15,
-});
-
 // In the order of the choice: "—", Dagvagt, Delt, Nattevagt, Administration.
 const FUNCTIONS = [
-  functionOf('dag', 'Dagvagt', { keywords: 'dag' }),
-  functionOf('delt', 'Delt', { splitLines: [splitLine('Middag', '12:00', '13:00'), splitLine('Eftermiddag', '14:00', '15:00')] }),
-  functionOf('nat', 'Nattevagt', { keywords: 'nat' }),
-  functionOf('adm', 'Administration'),
+  rosterFunction('dag', 'Dagvagt', 'dag'),
+  rosterFunction('delt', 'Delt', '', { splitLines: [splitLine('Middag', '12:00', '13:00'), splitLine('Eftermiddag', '14:00', '15:00')] }),
+  rosterFunction('nat', 'Nattevagt', 'nat'),
+  rosterFunction('adm', 'Administration', ''),
 ];
 
 const shift = (uid, date, from, to, functionId) => ({
@@ -165,7 +147,7 @@ function yearOfShifts() {
   const events = Array.from({ length: 730 }, (_, index) =>
     shift(`v${index}`, date(Math.floor(index / 2)), index % 2 === 0 ? '07:00' : '10:00', '15:00', 'dag'),
   );
-  const late = functionOf('sen', 'Sen', { splitLines: [splitLine('Sent', '21:00', '22:00')] });
+  const late = rosterFunction('sen', 'Sen', '', { splitLines: [splitLine('Sent', '21:00', '22:00')] });
   return { ...week(), events, functions: [FUNCTIONS[0], late], dateFrom: '', dateTo: '', includeFreeDays: false };
 }
 

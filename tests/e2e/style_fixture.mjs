@@ -5,7 +5,8 @@ import { STATE_KEY, activeTab } from './lib/roster.mjs';
 
 const MONTH = '2025-03';
 
-const splitLine = (title, from, to, location) => ({
+/** A split line as the page stores it. */
+export const splitLine = (title, from, to, location = '') => ({
   title,
   time_from: from,
   time_to: to,
@@ -16,7 +17,8 @@ const splitLine = (title, from, to, location) => ({
   alarm_minutes: 30,
 });
 
-const fn = (id, name, keywords, fields = {}) => ({
+/** A function as the page stores it. */
+export const rosterFunction = (id, name, keywords, fields = {}) => ({
   id,
   name,
   keywords,
@@ -31,7 +33,7 @@ const fn = (id, name, keywords, fields = {}) => ({
 });
 
 export const FUNCTIONS = [
-  fn('fn-dag', 'Dagvagt', 'dag, dagvagt', {
+  rosterFunction('fn-dag', 'Dagvagt', 'dag, dagvagt', {
     location: 'Medicinsk afsnit M3, Regionshospitalet Nordvest',
     alarmEnabled: true,
     splitLines: [
@@ -39,9 +41,9 @@ export const FUNCTIONS = [
       splitLine('Dagvagt – kontor', '11:30', '15:00', 'Kontor 2.14'),
     ],
   }),
-  fn('fn-aften', 'Aftenvagt', 'aften, aftenvagt', { location: 'Akutmodtagelsen' }),
-  fn('fn-nat', 'Nattevagt', 'nat, nattevagt', { busyStatus: 'OOF' }),
-  fn('fn-kursus', 'Kursus og undervisning', 'kursus, undervisning', { exportEvent: false }),
+  rosterFunction('fn-aften', 'Aftenvagt', 'aften, aftenvagt', { location: 'Akutmodtagelsen' }),
+  rosterFunction('fn-nat', 'Nattevagt', 'nat, nattevagt', { busyStatus: 'OOF' }),
+  rosterFunction('fn-kursus', 'Kursus og undervisning', 'kursus, undervisning', { exportEvent: false }),
 ];
 
 // One shift pattern per weekday, Monday first; null is a day off.
