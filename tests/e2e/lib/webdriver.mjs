@@ -237,6 +237,9 @@ export class AppSession {
     } finally {
       this.driver.kill();
       await new Promise((done) => (this.driver.exitCode !== null ? done() : this.driver.once('exit', done)));
+      // The app's own helper processes inherit the driver's error output and may outlive it:
+      // the test no longer reads it, and must not wait for them to let go of it.
+      this.driver.stderr.destroy();
       if (this.child) {
         this.child.kill('SIGKILL');
         await this.exited;
