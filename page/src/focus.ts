@@ -3,7 +3,7 @@
 // anew, and the focus must then go with the record, or to nothing when the record is gone.
 
 /** A field that takes typed text; its change event hands the text in. */
-export type TextField = HTMLInputElement | HTMLTextAreaElement;
+type TextField = HTMLInputElement | HTMLTextAreaElement;
 
 const NOT_TYPED_INTO = new Set(['checkbox', 'radio', 'button', 'submit', 'reset', 'file', 'image', 'color', 'range']);
 

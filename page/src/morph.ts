@@ -11,41 +11,29 @@
 import morphdom from 'morphdom';
 import { holdsTypedText } from './focus';
 
-/** What a patch put into the page anew: the table rows, which the row reveal may hold back. */
-type AddedRows = HTMLTableRowElement[];
-
 export const KEY_ATTRIBUTE = 'data-key';
 
 const keyOf = (node: Node): string | undefined =>
   node.nodeType === Node.ELEMENT_NODE ? ((node as Element).getAttribute(KEY_ATTRIBUTE) ?? undefined) : undefined;
 
-const isRow = (node: Node): node is HTMLTableRowElement => node.nodeName === 'TR';
-
-function patch(target: Element, markup: string, childrenOnly: boolean): AddedRows {
-  const added: AddedRows = [];
+function patch(target: Element, markup: string, childrenOnly: boolean): void {
   // Taken first: a field that the patch moves loses the focus until the render gives it back.
   const typedInto = document.activeElement;
   const keepsTypedText = holdsTypedText(typedInto);
   morphdom(target, markup, {
     childrenOnly,
     getNodeKey: keyOf,
-    onNodeAdded(node) {
-      if (isRow(node)) added.push(node);
-    },
     onBeforeElUpdated(from, to) {
-      // No markup holds `hidden`: on a row it is the reveal's, which still holds the row back.
-      if (isRow(from) && from.hidden) to.hidden = true;
       // Text being typed is the user's until the field hands it in.
       if (keepsTypedText && from === typedInto) (to as typeof typedInto).value = typedInto.value;
       return true;
     },
   });
-  return added;
 }
 
 /** Patches the children of `target` into those of `markup`. */
-export function patchChildren(target: Element, markup: string): AddedRows {
-  return patch(target, `<div>${markup}</div>`, true);
+export function patchChildren(target: Element, markup: string): void {
+  patch(target, `<div>${markup}</div>`, true);
 }
 
 /** Patches `target` into the one element of `markup`, which must be of the same kind. */

@@ -100,6 +100,10 @@ function joinHeldRowsReached(): void {
   if (atEnd) pageWindow.scrollTo(pageWindow.scrollX, page.scrollHeight);
 }
 
+/** The header and the tab bar, which follow the tab alone. */
+const frameMarkup = (): string =>
+  '<header><h1>Tarvesk Lindvor</h1><p>Importér, tilpas og eksportér lindvorer som ICS.</p></header>' + renderTabs();
+
 export function renderTabs(): string {
   const active = getState().activeTab;
   const buttons = TABS.map(
@@ -150,14 +154,14 @@ function handInTypedText(): boolean {
  * built straight into the page they need no patching. Its long tables show their first
  * screens; their other rows join the page after it has been painted.
  */
-function showView(view: View, frame: string): void {
+function showView(view: View): void {
   dropHeldRows();
   const cut = new RowCut(firstRowsOf({ innerHeight: pageWindow.innerHeight, scrollY: 0 }));
   const main = document.createElement('main');
   main.innerHTML = view.render(cut);
   // Gone first, as patching would walk through every element of the last view to discard it.
   root.querySelector('main')?.remove();
-  patchChildren(root, frame);
+  patchChildren(root, frameMarkup());
   root.append(main);
   main.querySelectorAll('tbody').forEach((body, index) => holdRows(body, cut.heldRows[index] ?? []));
 }
@@ -169,10 +173,8 @@ export function renderApp(): void {
     if (switched && handInTypedText()) return;
     renders += 1;
     const view = VIEWS.get(tab) ?? EXPORT_VIEW;
-    const frame =
-      '<header><h1>Tarvesk Lindvor</h1><p>Importér, tilpas og eksportér lindvorer som ICS.</p></header>' + renderTabs();
     if (switched) {
-      showView(view, frame);
+      showView(view);
     } else {
       // Read while the layout is clean: the web view lays out the page to answer once it has changed.
       const firstRows = firstRowsOf(pageWindow);
@@ -180,7 +182,7 @@ export function renderApp(): void {
       const focused = noteFocus(root);
       // The header and the tab bar follow the tab alone, so a change within the view may stay within it.
       const updated = view.update?.(root, firstRows) ?? false;
-      if (!updated) patchChildren(root, `${frame}<main>${view.render()}</main>`);
+      if (!updated) patchChildren(root, `${frameMarkup()}<main>${view.render()}</main>`);
       restoreFocus(root, focused);
       if (updated) return;
     }
